@@ -1,0 +1,13 @@
+#include "mainwindow/widget.h"
+
+#include <QApplication>
+#include <QIcon>
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/appicon/icon.png")));
+    Widget w;
+    w.show();
+    return app.exec();
+}

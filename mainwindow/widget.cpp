@@ -1,0 +1,128 @@
+#include "mainwindow/widget.h"
+
+#include "mainwindow/wheelmotion.h"
+#include "prizes/form.h"
+#include "productinfo.h"
+#include "resources/stylesheets.h"
+
+#include <QPainter>
+#include <QPushButton>
+#include <QRandomGenerator>
+
+Widget::Widget(QWidget *parent)
+    : QWidget(parent)
+    , m_random(QRandomGenerator::system())
+{
+    setupUi();
+    setWindowTitle(productTitle());
+
+    settingsWindow = std::make_unique<Form>();
+    settingsWindow->loadPrizes();
+    settingsWindow->fillEditors();
+
+    resetAnimation();
+
+    labelFont.setFamily(QStringLiteral("Microsoft YaHei"));
+    const int fontSize = settingsWindow->prizeTable().fontSize;
+    if (fontSize > 0) // QFont ignores (and warns about) sizes below 1
+        labelFont.setPointSize(fontSize);
+
+    setupTimers();
+}
+
+Widget::~Widget() = default;
+
+void Widget::setupUi()
+{
+    if (objectName().isEmpty())
+        setObjectName(QStringLiteral("Widget"));
+    resize(500, 500);
+    setStyleSheet(QString());
+
+    pushButton = new QPushButton(this);
+    pushButton->setObjectName(QStringLiteral("pushButton"));
+    pushButton->setGeometry(QRect(4, 4, 81, 26));
+    pushButton->setStyleSheet(StyleSheets::button());
+
+    pushButton_2 = new QPushButton(this);
+    pushButton_2->setObjectName(QStringLiteral("pushButton_2"));
+    pushButton_2->setGeometry(QRect(4, 31, 53, 26));
+    pushButton_2->setStyleSheet(StyleSheets::button());
+
+    setWindowTitle(tr("Widget"));
+    pushButton->setText(tr("启动转盘"));
+    pushButton_2->setText(tr("设置"));
+
+    QMetaObject::connectSlotsByName(this);
+}
+
+void Widget::resetAnimation()
+{
+    m_counters.ringStep = 0;
+    m_counters.wheelStep = 0;
+    m_counters.ringDegreesPerStep = WheelMotion::ringDegreesPerStep;
+    m_counters.wheelDegreesPerStep = WheelMotion::wheelDegreesPerStep;
+    m_ringInterval = WheelMotion::ringInterval;
+    m_spinInterval = WheelMotion::firstSpinInterval;
+}
+
+void Widget::setupTimers()
+{
+    // Precise timers: the ring should tick a hundred times a second and the
+    // spin should follow its slow-down schedule to the millisecond.
+    ringTimer.setTimerType(Qt::PreciseTimer);
+    spinTimer.setTimerType(Qt::PreciseTimer);
+    connect(&ringTimer, &QTimer::timeout, this, &Widget::onRingTimeout);
+    connect(&spinTimer, &QTimer::timeout, this, &Widget::onSpinTimeout);
+    ringTimer.setInterval(m_ringInterval);
+    ringTimer.start();
+}
+
+void Widget::setRandomGenerator(QRandomGenerator *generator)
+{
+    m_random = generator ? generator : QRandomGenerator::system();
+}
+
+void Widget::onRingTimeout()
+{
+    m_counters.ringStep = WheelMotion::nextRingStep(m_counters.ringStep);
+    update();
+}
+
+void Widget::on_pushButton_clicked()
+{
+    pushButton->setEnabled(false);
+    // bounded() draws uniformly, without the bias of a plain modulo.
+    const int r = static_cast<int>(m_random->bounded(WheelMotion::sectorCount));
+    resetAnimation();
+    m_spinSteps = WheelMotion::spinStepsForDraw(r);
+    spinTimer.stop();
+    spinTimer.setInterval(m_spinInterval);
+    spinTimer.start();
+}
+
+void Widget::onSpinTimeout()
+{
+    m_counters.wheelStep -= 1;
+    update();
+    const int interval = WheelMotion::intervalAfterTick(m_counters.wheelStep, m_spinInterval);
+    if (interval != m_spinInterval) {
+        m_spinInterval = interval;
+        spinTimer.setInterval(m_spinInterval); // restarts the countdown
+    }
+    if (WheelMotion::spinFinished(m_counters.wheelStep, m_spinSteps)) {
+        spinTimer.stop();
+        pushButton->setEnabled(true);
+    }
+}
+
+void Widget::on_pushButton_2_clicked()
+{
+    settingsWindow->show();
+}
+
+void Widget::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    m_renderer.paint(painter, size(), m_counters, settingsWindow->prizeTable(), labelFont);
+}

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+
+#include <array>
+
+// The eight prizes and the label point size, as the wheel draws them.
+struct PrizeTable
+{
+    static constexpr int prizeCount = 8;
+    static constexpr int defaultFontSize = 16;
+
+    struct Prize
+    {
+        QString name;
+        QString picture; // a file path, absolute or relative to the working folder
+    };
+
+    std::array<Prize, prizeCount> prizes;
+    int fontSize = defaultFontSize; // points; twice this is the height of a name band in pixels
+
+    static QString defaultName();
+    static QString defaultPicture(int k);
+};

@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the program (and, with --test, its tests) need.
+# Installs nothing and prints nothing when they are all present already.
+set -euo pipefail
+
+packages=(
+    cmake g++ make
+    qtbase5-dev qtbase5-dev-tools
+    qt5-image-formats-plugins # GIF, JPEG and ICO come with Qt; TIFF, WebP, TGA, ICNS, WBMP from here
+    fonts-wqy-microhei        # a CJK font, so the Chinese texts do not render as empty boxes
+)
+if [[ "${1:-}" == "--test" ]]; then
+    packages+=(
+        xvfb xdotool imagemagick x11-utils xauth # the end-to-end tests drive a real window
+        desktop-file-utils dpkg-dev lintian file fakeroot
+        clang libclang-rt-14-dev                # sanitizers and the fuzz target
+    )
+fi
+
+missing=()
+for p in "${packages[@]}"; do
+    status=$(dpkg-query -W -f='${db:Status-Status}' "$p" 2>/dev/null || true)
+    [[ "$status" == "installed" ]] || missing+=("$p")
+done
+[[ ${#missing[@]} -eq 0 ]] && exit 0
+
+sudo=()
+[[ $(id -u) -eq 0 ]] || sudo=(sudo)
+echo "Installing: ${missing[*]}"
+"${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -qq
+"${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
