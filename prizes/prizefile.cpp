@@ -83,8 +83,10 @@ bool PrizeFile::save(const QStringList &texts, QString *error) const
         return true;
     if (error) {
         const QFileInfo info(m_path);
-        if (!info.dir().exists())
-            *error = QStringLiteral("文件夹不存在");
+        // A removed working folder still answers stat("."), but the system
+        // can no longer give its name, so the absolute path stays relative.
+        if (QDir::isRelativePath(info.absoluteFilePath()) || !info.dir().exists())
+            *error = QStringLiteral("文件所在的文件夹不存在（可能已被删除或移走）");
         else if (info.exists() && !info.isFile())
             *error = QStringLiteral("该路径已被其他对象（如文件夹）占用");
         else
