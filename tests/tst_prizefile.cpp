@@ -1,21 +1,368 @@
 #include "prizes/prizefile.h"
 
+#include <QDir>
+#include <QFile>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+namespace {
+
+QStringList seventeenTexts(const QString &name, const QString &picture, const QString &fontSize)
+{
+    QStringList texts;
+    for (int k = 0; k < PrizeTable::prizeCount; ++k)
+        texts << name + QString::number(k) << picture + QString::number(k);
+    texts << fontSize;
+    return texts;
+}
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(f.write(bytes), qint64(bytes.size()));
+}
+
+// Limits the size of files this process may write, so that writes fail even
+// for root; SIGXFSZ is ignored so that write() reports EFBIG instead of killing us.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &m_saved);
+        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = m_saved;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &m_saved);
+        std::signal(SIGXFSZ, m_oldHandler);
+    }
+
+private:
+    rlimit m_saved {};
+    void (*m_oldHandler)(int) = nullptr;
+};
+
+} // namespace
 
 class TestPrizeFile : public QObject
 {
     Q_OBJECT
+
 private slots:
-    void missingFileGivesDefaults();
+    void init();
+
+    void missingFileGivesDefaultsAndCreatesNothing();
+    void relativePathFollowsWorkingFolder();
+    void parseFontSize_data();
+    void parseFontSize();
+    void fontSizeFromFile_data();
+    void fontSizeFromFile();
+    void roundTripKeepsTexts_data();
+    void roundTripKeepsTexts();
+    void saveWritesExactlyTheSeventeenKeysInOrder();
+    void saveKeepsKeysItDoesNotOwn();
+    void handEditedFile_data();
+    void handEditedFile();
+    void hostileFileReadsAsDefaults_data();
+    void hostileFileReadsAsDefaults();
+    void megabyteValueIsRead();
+    void failedSaveIsReportedAndKeepsOldFile_data();
+    void failedSaveIsReportedAndKeepsOldFile();
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QString iniPath() const { return m_dir->filePath(QStringLiteral("peizhi.ini")); }
 };
 
-void TestPrizeFile::missingFileGivesDefaults()
+void TestPrizeFile::init()
 {
-    QTemporaryDir dir;
-    const PrizeTable t = PrizeFile(dir.filePath("peizhi.ini")).load();
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+}
+
+void TestPrizeFile::missingFileGivesDefaultsAndCreatesNothing()
+{
+    const PrizeTable t = PrizeFile(iniPath()).load();
+    for (int k = 0; k < PrizeTable::prizeCount; ++k) {
+        QCOMPARE(t.prizes[k].name, QStringLiteral("华丽登场"));
+        QCOMPARE(t.prizes[k].picture, QStringLiteral("./pic/%1.png").arg(k));
+    }
     QCOMPARE(t.fontSize, 16);
-    QCOMPARE(t.prizes[3].picture, QStringLiteral("./pic/3.png"));
+    QVERIFY(QDir(m_dir->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
+}
+
+void TestPrizeFile::relativePathFollowsWorkingFolder()
+{
+    const QString saved = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(m_dir->path()));
+    const bool ok = PrizeFile().save(seventeenTexts(QStringLiteral("n"), QStringLiteral("p"), QStringLiteral("20")));
+    const PrizeTable t = PrizeFile().load();
+    QDir::setCurrent(saved);
+    QVERIFY(ok);
+    QVERIFY(QFile::exists(iniPath()));
+    QCOMPARE(t.prizes[5].name, QStringLiteral("n5"));
+    QCOMPARE(t.fontSize, 20);
+}
+
+void TestPrizeFile::parseFontSize_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("expected");
+    QTest::newRow("empty is the default") << QString() << 16;
+    QTest::newRow("one digit") << "5" << 5;
+    QTest::newRow("two digits") << "42" << 42;
+    QTest::newRow("hand-edited three digits") << "100" << 100;
+    QTest::newRow("zero") << "0" << 0;
+    QTest::newRow("plus sign") << "+7" << 7;
+    QTest::newRow("negative") << "-3" << -3;
+    QTest::newRow("surrounding white space") << " \t12 \n" << 12;
+    QTest::newRow("only spaces is present, not a number") << "   " << 0;
+    QTest::newRow("letters") << "ab" << 0;
+    QTest::newRow("trailing letters") << "12ab" << 0;
+    QTest::newRow("inner space") << "1 2" << 0;
+    QTest::newRow("decimal point") << "1.5" << 0;
+    QTest::newRow("hexadecimal") << "0x10" << 0;
+    QTest::newRow("largest int") << "2147483647" << 2147483647;
+    QTest::newRow("smallest int") << "-2147483648" << int(-2147483647 - 1);
+    QTest::newRow("just above the range") << "2147483648" << 0;
+    QTest::newRow("just below the range") << "-2147483649" << 0;
+    QTest::newRow("far out of range") << "99999999999999999999999" << 0;
+    QTest::newRow("full-width digits") << QStringLiteral("１２") << 0;
+}
+
+void TestPrizeFile::parseFontSize()
+{
+    QFETCH(QString, text);
+    QFETCH(int, expected);
+    QCOMPARE(PrizeFile::parseFontSize(text), expected);
+}
+
+void TestPrizeFile::fontSizeFromFile_data()
+{
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<int>("expected");
+    QTest::newRow("missing key") << QByteArray() << 16;
+    QTest::newRow("empty value") << QByteArray("fontSize=") << 16;
+    QTest::newRow("letters") << QByteArray("fontSize=ab") << 0;
+    QTest::newRow("quoted with spaces") << QByteArray("fontSize=\" 24 \"") << 24;
+    QTest::newRow("hand-edited 100") << QByteArray("fontSize=100") << 100;
+    QTest::newRow("out of range") << QByteArray("fontSize=99999999999") << 0;
+}
+
+void TestPrizeFile::fontSizeFromFile()
+{
+    QFETCH(QByteArray, line);
+    QFETCH(int, expected);
+    writeFile(iniPath(), "[text]\n" + line + "\n");
+    QCOMPARE(PrizeFile(iniPath()).load().fontSize, expected);
+}
+
+void TestPrizeFile::roundTripKeepsTexts_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("readBack");
+    const QString fallback = QStringLiteral("华丽登场");
+    QTest::newRow("Chinese") << QStringLiteral("一等奖：电视机") << QStringLiteral("一等奖：电视机");
+    QTest::newRow("spaces inside") << "a b  c" << "a b  c";
+    QTest::newRow("leading and trailing spaces") << "  padded  " << "  padded  ";
+    QTest::newRow("only spaces counts as present") << "   " << "   ";
+    QTest::newRow("backslashes") << R"(C:\图片\奖品 1.png)" << R"(C:\图片\奖品 1.png)";
+    QTest::newRow("double and single quotes") << R"(say "hi" it's)" << R"(say "hi" it's)";
+    QTest::newRow("commas") << "a, b,c" << "a, b,c";
+    QTest::newRow("INI punctuation") << "k=v; #x [s]" << "k=v; #x [s]";
+    QTest::newRow("tab and newline") << "a\tb\nc" << "a\tb\nc";
+    QTest::newRow("emoji outside the BMP") << QStringLiteral("🎁 gift") << QStringLiteral("🎁 gift");
+    QTest::newRow("empty takes the default") << QString() << fallback;
+}
+
+void TestPrizeFile::roundTripKeepsTexts()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, readBack);
+    QStringList texts = seventeenTexts(QStringLiteral("n"), QStringLiteral("p"), QStringLiteral("16"));
+    texts[2 * 3] = text;     // name of prize 3
+    texts[2 * 6 + 1] = text; // picture of prize 6
+    QVERIFY(PrizeFile(iniPath()).save(texts));
+
+    const PrizeTable t = PrizeFile(iniPath()).load();
+    QCOMPARE(t.prizes[3].name, readBack);
+    const QString pictureBack = text.isEmpty() ? QStringLiteral("./pic/6.png") : readBack;
+    QCOMPARE(t.prizes[6].picture, pictureBack);
+    QCOMPARE(t.prizes[2].name, QStringLiteral("n2"));
+
+    // Another reader of the same format, such as a later run, sees the same text.
+    QSettings other(iniPath(), QSettings::IniFormat);
+    QCOMPARE(other.value(QStringLiteral("text/val_t3")).toString(), text);
+}
+
+void TestPrizeFile::saveWritesExactlyTheSeventeenKeysInOrder()
+{
+    const QStringList texts = seventeenTexts(QStringLiteral("奖"), QStringLiteral("/p/"), QStringLiteral("5"));
+    QVERIFY(PrizeFile(iniPath()).save(texts));
+
+    QSettings s(iniPath(), QSettings::IniFormat);
+    QCOMPARE(s.childGroups(), QStringList { QStringLiteral("text") });
+    s.beginGroup(QStringLiteral("text"));
+    QCOMPARE(s.allKeys().size(), PrizeFile::textCount);
+    for (int k = 0; k < PrizeTable::prizeCount; ++k) {
+        QCOMPARE(s.value(QStringLiteral("val_t%1").arg(k)).toString(), texts[2 * k]);
+        QCOMPARE(s.value(QStringLiteral("val_p%1").arg(k)).toString(), texts[2 * k + 1]);
+    }
+    QCOMPARE(s.value(QStringLiteral("fontSize")).toString(), QStringLiteral("5"));
+
+    // Values are stored as the settings class escapes them: plain ASCII only.
+    const QByteArray bytes = readAll(iniPath());
+    for (char c : bytes)
+        QVERIFY2(static_cast<unsigned char>(c) < 0x80, bytes.constData());
+}
+
+void TestPrizeFile::saveKeepsKeysItDoesNotOwn()
+{
+    writeFile(iniPath(), "[text]\nval_t0=old\nnote=keep me\n[other]\nx=1\n");
+    QVERIFY(PrizeFile(iniPath()).save(seventeenTexts(QStringLiteral("n"), QStringLiteral("p"), QString())));
+    QSettings s(iniPath(), QSettings::IniFormat);
+    QCOMPARE(s.value(QStringLiteral("text/note")).toString(), QStringLiteral("keep me"));
+    QCOMPARE(s.value(QStringLiteral("other/x")).toString(), QStringLiteral("1"));
+    QCOMPARE(s.value(QStringLiteral("text/val_t0")).toString(), QStringLiteral("n0"));
+    QCOMPARE(PrizeFile(iniPath()).load().fontSize, 16); // empty font size reads as the default
+}
+
+void TestPrizeFile::handEditedFile_data()
+{
+    QTest::addColumn<QByteArray>("contents");
+    QTest::addColumn<QString>("name0");
+    QTest::addColumn<QString>("picture0");
+    QTest::newRow("unquoted comma reads as a list, so the default")
+        << QByteArray("[text]\nval_t0=a, b\n") << QStringLiteral("华丽登场") << QStringLiteral("./pic/0.png");
+    QTest::newRow("quoted comma")
+        << QByteArray("[text]\nval_t0=\"a, b\"\n") << QStringLiteral("a, b") << QStringLiteral("./pic/0.png");
+    QTest::newRow("escaped Chinese as the settings class writes it")
+        << QByteArray("[text]\nval_t0=\\x4e00\\x7b49\\x5956\nval_p0=pic/a.jpg\n") << QStringLiteral("一等奖")
+        << QStringLiteral("pic/a.jpg");
+    QTest::newRow("keys outside the section are ignored")
+        << QByteArray("val_t0=top\n[other]\nval_t0=x\n") << QStringLiteral("华丽登场") << QStringLiteral("./pic/0.png");
+    QTest::newRow("windows line ends")
+        << QByteArray("[text]\r\nval_t0=win\r\nval_p0=C:\\\\x.png\r\n") << QStringLiteral("win")
+        << QStringLiteral("C:\\x.png");
+}
+
+void TestPrizeFile::handEditedFile()
+{
+    QFETCH(QByteArray, contents);
+    QFETCH(QString, name0);
+    QFETCH(QString, picture0);
+    writeFile(iniPath(), contents);
+    const PrizeTable t = PrizeFile(iniPath()).load();
+    QCOMPARE(t.prizes[0].name, name0);
+    QCOMPARE(t.prizes[0].picture, picture0);
+    QCOMPARE(readAll(iniPath()), contents); // reading never rewrites the file
+}
+
+void TestPrizeFile::hostileFileReadsAsDefaults_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("binary garbage") << "garbage";
+    QTest::newRow("tens of megabytes") << "huge";
+    QTest::newRow("a folder") << "folder";
+    QTest::newRow("a named pipe") << "fifo";
+    QTest::newRow("a dangling link") << "dangling";
+    QTest::newRow("a link to a device") << "device";
+}
+
+void TestPrizeFile::hostileFileReadsAsDefaults()
+{
+    QFETCH(QString, kind);
+    const QByteArray path = QFile::encodeName(iniPath());
+    if (kind == QLatin1String("garbage")) {
+        QByteArray bytes;
+        quint32 x = 12345;
+        for (int i = 0; i < 100000; ++i) {
+            x = x * 1664525u + 1013904223u;
+            bytes.append(char(x >> 24));
+        }
+        writeFile(iniPath(), bytes);
+    } else if (kind == QLatin1String("huge")) {
+        writeFile(iniPath(), "[text]\nval_t0=big\n" + QByteArray(40 * 1024 * 1024, 'x'));
+    } else if (kind == QLatin1String("folder")) {
+        QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("peizhi.ini")));
+    } else if (kind == QLatin1String("fifo")) {
+        QCOMPARE(::mkfifo(path.constData(), 0600), 0); // opening it for reading would block
+    } else if (kind == QLatin1String("dangling")) {
+        QVERIFY(QFile::link(m_dir->filePath(QStringLiteral("nowhere")), iniPath()));
+    } else {
+        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), iniPath()));
+    }
+    const PrizeTable t = PrizeFile(iniPath()).load();
+    QCOMPARE(t.fontSize, 16);
+    for (int k = 0; k < PrizeTable::prizeCount; ++k)
+        QCOMPARE(t.prizes[k].picture, QStringLiteral("./pic/%1.png").arg(k));
+    // Whatever the settings class made of garbage, the names are texts.
+    if (kind != QLatin1String("garbage"))
+        QCOMPARE(t.prizes[0].name, QStringLiteral("华丽登场"));
+}
+
+void TestPrizeFile::megabyteValueIsRead()
+{
+    const QString big(1024 * 1024, QLatin1Char('m'));
+    QStringList texts = seventeenTexts(QStringLiteral("n"), QStringLiteral("p"), QStringLiteral("16"));
+    texts[0] = big;
+    QVERIFY(PrizeFile(iniPath()).save(texts));
+    QCOMPARE(PrizeFile(iniPath()).load().prizes[0].name, big);
+}
+
+void TestPrizeFile::failedSaveIsReportedAndKeepsOldFile_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("no space left for the new file") << "fsize";
+    QTest::newRow("a file stands where the folder must be") << "nofolder";
+    QTest::newRow("a folder stands at the file's path") << "folder";
+}
+
+void TestPrizeFile::failedSaveIsReportedAndKeepsOldFile()
+{
+    QFETCH(QString, how);
+    const QStringList oldTexts = seventeenTexts(QStringLiteral("old"), QStringLiteral("old"), QStringLiteral("12"));
+    const QStringList newTexts = seventeenTexts(QStringLiteral("new"), QStringLiteral("new"), QStringLiteral("30"));
+    QString path = iniPath();
+    QByteArray before;
+    bool ok = true;
+    QString error;
+    if (how == QLatin1String("fsize")) {
+        QVERIFY(PrizeFile(path).save(oldTexts));
+        before = readAll(path);
+        QVERIFY(!before.isEmpty());
+        FileSizeLimit limit(16);
+        ok = PrizeFile(path).save(newTexts, &error);
+    } else if (how == QLatin1String("nofolder")) {
+        writeFile(m_dir->filePath(QStringLiteral("gone")), "a file, not a folder");
+        path = m_dir->filePath(QStringLiteral("gone/peizhi.ini"));
+        ok = PrizeFile(path).save(newTexts, &error);
+    } else {
+        QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("peizhi.ini")));
+        ok = PrizeFile(path).save(newTexts, &error);
+    }
+    QVERIFY(!ok);
+    QVERIFY(!error.isEmpty());
+    if (!before.isEmpty())
+        QCOMPARE(readAll(path), before);
+    const QStringList leftovers = QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden);
+    QVERIFY2(leftovers.size() <= 1 + int(how == QLatin1String("nofolder")), qPrintable(leftovers.join(QLatin1Char(' '))));
 }
 
 QTEST_GUILESS_MAIN(TestPrizeFile)

@@ -1,0 +1,279 @@
+#include "mainwindow/wheelmotion.h"
+#include "mainwindow/widget.h"
+#include "prizes/prizefile.h"
+
+#include <QDir>
+#include <QImage>
+#include <QPushButton>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <array>
+#include <climits>
+
+namespace {
+
+// Eight solid, clearly different colours, one per prize picture.
+const std::array<QRgb, 8> fixtureColours = { qRgb(255, 0, 0),   qRgb(0, 0, 255),   qRgb(0, 200, 0),
+                                             qRgb(255, 128, 0), qRgb(128, 0, 255), qRgb(0, 0, 0),
+                                             qRgb(255, 255, 255), qRgb(128, 64, 0) };
+
+int nearestFixture(QRgb c)
+{
+    int best = -1;
+    int bestDistance = INT_MAX;
+    for (int k = 0; k < 8; ++k) {
+        const QRgb f = fixtureColours[k];
+        const int d = qAbs(qRed(c) - qRed(f)) + qAbs(qGreen(c) - qGreen(f)) + qAbs(qBlue(c) - qBlue(f));
+        if (d < bestDistance) {
+            bestDistance = d;
+            best = k;
+        }
+    }
+    return bestDistance < 30 ? best : -1;
+}
+
+} // namespace
+
+class TestSpin : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+
+    void scheduleAfterTick_data();
+    void scheduleAfterTick();
+    void spinDuration_data();
+    void spinDuration();
+    void ringStepNeverOverflows_data();
+    void ringStepNeverOverflows();
+
+    void completeSpinStopsOnTheDrawnPrize_data();
+    void completeSpinStopsOnTheDrawnPrize();
+    void startResetsRingAndWheel();
+    void ringTickRepaintsAndAdvances();
+    void systemDrawsAreUniform();
+    void startsInTheSameSecondDiffer();
+
+private:
+    QTemporaryDir m_dir;
+    QString m_savedCwd;
+};
+
+void TestSpin::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    m_savedCwd = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(m_dir.path()));
+    QVERIFY(QDir().mkdir(QStringLiteral("pic")));
+    for (int k = 0; k < 8; ++k) {
+        QImage picture(64, 64, QImage::Format_RGB32);
+        picture.fill(fixtureColours[k]);
+        QVERIFY(picture.save(QStringLiteral("pic/%1.png").arg(k)));
+    }
+}
+
+void TestSpin::cleanupTestCase()
+{
+    QDir::setCurrent(m_savedCwd);
+}
+
+void TestSpin::scheduleAfterTick_data()
+{
+    // The published schedule: 30 ms up to tick 35, then +2 ms per tick, then
+    // +8 ms per tick from tick 56 on.
+    QTest::addColumn<int>("tick");
+    QTest::addColumn<int>("interval");
+    QTest::newRow("first tick") << 1 << 30;
+    QTest::newRow("tick 35, still full speed") << 35 << 30;
+    QTest::newRow("tick 36, first slow-down") << 36 << 32;
+    QTest::newRow("tick 37") << 37 << 34;
+    QTest::newRow("tick 55, last of the gentle slow-down") << 55 << 70;
+    QTest::newRow("tick 56, steeper slow-down") << 56 << 78;
+    QTest::newRow("tick 57") << 57 << 86;
+    QTest::newRow("tick 80") << 80 << 270;
+    QTest::newRow("tick 86") << 86 << 318;
+    QTest::newRow("tick 87") << 87 << 326;
+}
+
+void TestSpin::scheduleAfterTick()
+{
+    QFETCH(int, tick);
+    QFETCH(int, interval);
+    int current = WheelMotion::firstSpinInterval;
+    for (int n = 1; n <= tick; ++n)
+        current = WheelMotion::intervalAfterTick(-n, current);
+    QCOMPARE(current, interval);
+}
+
+void TestSpin::spinDuration_data()
+{
+    QTest::addColumn<int>("draw");
+    QTest::addColumn<int>("steps");
+    QTest::addColumn<int>("milliseconds");
+    QTest::newRow("shortest spin") << 0 << 80 << 6180;
+    QTest::newRow("longest spin") << 7 << 87 << 8238;
+}
+
+void TestSpin::spinDuration()
+{
+    QFETCH(int, draw);
+    QFETCH(int, steps);
+    QFETCH(int, milliseconds);
+    QCOMPARE(WheelMotion::spinStepsForDraw(draw), steps);
+    int elapsed = 0;
+    int interval = WheelMotion::firstSpinInterval;
+    int wheelStep = 0;
+    int ticks = 0;
+    do {
+        elapsed += interval; // the wait before this tick
+        --wheelStep;
+        ++ticks;
+        interval = WheelMotion::intervalAfterTick(wheelStep, interval);
+    } while (!WheelMotion::spinFinished(wheelStep, steps));
+    QCOMPARE(ticks, steps);
+    QCOMPARE(elapsed, milliseconds);
+    QCOMPARE(WheelMotion::outcomeIndex(steps), draw);
+}
+
+void TestSpin::ringStepNeverOverflows_data()
+{
+    QTest::addColumn<int>("start");
+    QTest::newRow("from zero") << 0;
+    QTest::newRow("just below the largest int") << INT_MAX - 3;
+    QTest::newRow("at the largest int") << INT_MAX;
+    QTest::newRow("negative counter") << INT_MIN;
+}
+
+void TestSpin::ringStepNeverOverflows()
+{
+    QFETCH(int, start);
+    int step = start;
+    int angle = WheelMotion::ringAngle(step, WheelMotion::ringDegreesPerStep);
+    for (int i = 0; i < 40; ++i) {
+        step = WheelMotion::nextRingStep(step);
+        const int next = WheelMotion::ringAngle(step, WheelMotion::ringDegreesPerStep);
+        QVERIFY(next >= 0 && next < 360);
+        QCOMPARE(next, (angle + WheelMotion::ringDegreesPerStep) % 360);
+        angle = next;
+    }
+}
+
+void TestSpin::completeSpinStopsOnTheDrawnPrize_data()
+{
+    QTest::addColumn<quint32>("seed");
+    for (quint32 seed : { 1u, 2u, 3u, 4u, 5u, 6u })
+        QTest::newRow(qPrintable(QStringLiteral("seed %1").arg(seed))) << seed;
+}
+
+void TestSpin::completeSpinStopsOnTheDrawnPrize()
+{
+    QFETCH(quint32, seed);
+    QRandomGenerator generator(seed);
+    const int expectedDraw = int(QRandomGenerator(seed).bounded(8));
+
+    Widget w;
+    w.setRandomGenerator(&generator);
+    auto *start = w.findChild<QPushButton *>(QStringLiteral("pushButton"));
+    auto *settingsButton = w.findChild<QPushButton *>(QStringLiteral("pushButton_2"));
+    QVERIFY(start && settingsButton);
+
+    QTest::mouseClick(start, Qt::LeftButton);
+    QCOMPARE(w.spinSteps(), 80 + expectedDraw);
+    int ticks = 0;
+    while (w.isSpinning()) {
+        QVERIFY(!start->isEnabled());
+        QVERIFY(settingsButton->isEnabled());
+        QVERIFY(ticks < 100);
+        w.onSpinTimeout();
+        ++ticks;
+        QCOMPARE(w.counters().wheelStep, -ticks);
+    }
+    QCOMPARE(ticks, w.spinSteps());
+    QCOMPARE(w.counters().wheelStep, -w.spinSteps());
+    QVERIFY(start->isEnabled());
+
+    // The picture standing under the pointer is the drawn prize's.
+    const QImage frame = w.grab().toImage();
+    QCOMPARE(frame.size(), QSize(500, 500));
+    QCOMPARE(nearestFixture(frame.pixel(250, 250 - 121)), expectedDraw);
+}
+
+void TestSpin::startResetsRingAndWheel()
+{
+    Widget w;
+    QRandomGenerator generator(7);
+    w.setRandomGenerator(&generator);
+    w.setRingStep(12345);
+    auto *start = w.findChild<QPushButton *>(QStringLiteral("pushButton"));
+    QTest::mouseClick(start, Qt::LeftButton);
+    while (w.isSpinning())
+        w.onSpinTimeout();
+    for (int i = 0; i < 7; ++i)
+        w.onRingTimeout();
+    QVERIFY(w.counters().wheelStep < 0);
+
+    QTest::mouseClick(start, Qt::LeftButton);
+    QCOMPARE(w.counters().ringStep, 0);
+    QCOMPARE(w.counters().wheelStep, 0);
+    QCOMPARE(w.counters().ringDegreesPerStep, 10);
+    QCOMPARE(w.counters().wheelDegreesPerStep, 45);
+    QVERIFY(w.isSpinning());
+}
+
+void TestSpin::ringTickRepaintsAndAdvances()
+{
+    Widget w;
+    w.setRingStep(INT_MAX);
+    w.onRingTimeout();
+    QVERIFY(w.counters().ringStep >= 0);
+    QCOMPARE(WheelMotion::ringAngle(w.counters().ringStep, 10),
+             (WheelMotion::ringAngle(INT_MAX, 10) + 10) % 360);
+    // The ring keeps ticking by itself while the event loop runs.
+    w.setRingStep(0);
+    QTRY_VERIFY_WITH_TIMEOUT(w.counters().ringStep >= 3, 2000);
+}
+
+void TestSpin::systemDrawsAreUniform()
+{
+    // Draws through the real start slot with the operating system's source.
+    // With 7 degrees of freedom, chi-square above 50 happens by chance with
+    // probability 1.4e-8.
+    Widget w;
+    auto *start = w.findChild<QPushButton *>(QStringLiteral("pushButton"));
+    constexpr int draws = 40000;
+    std::array<int, 8> counts {};
+    for (int i = 0; i < draws; ++i) {
+        start->setEnabled(true);
+        start->click();
+        const int steps = w.spinSteps();
+        QVERIFY(steps >= 80 && steps <= 87);
+        ++counts[WheelMotion::outcomeIndex(steps)];
+    }
+    const double expected = draws / 8.0;
+    double chiSquare = 0;
+    for (int c : counts)
+        chiSquare += (c - expected) * (c - expected) / expected;
+    QVERIFY2(chiSquare < 50.0, qPrintable(QStringLiteral("chi-square %1").arg(chiSquare)));
+}
+
+void TestSpin::startsInTheSameSecondDiffer()
+{
+    // A clock-seeded draw would give the same prize for every start in this
+    // loop; the chance that 64 fair draws all agree is 8^-63.
+    Widget w;
+    auto *start = w.findChild<QPushButton *>(QStringLiteral("pushButton"));
+    QSet<int> outcomes;
+    for (int i = 0; i < 64; ++i) {
+        start->setEnabled(true);
+        start->click();
+        outcomes.insert(w.spinSteps());
+    }
+    QVERIFY(outcomes.size() > 1);
+}
+
+QTEST_MAIN(TestSpin)
+#include "tst_spin.moc"
