@@ -1,0 +1,824 @@
+#include "mainwindow/widget.h"
+#include "prizes/form.h"
+#include "productinfo.h"
+#include "resources/stylesheets.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QtTest>
+
+#include <functional>
+#include <memory>
+
+#include <csignal>
+#include <sys/resource.h>
+
+namespace {
+
+constexpr int prizeCount = PrizeTable::prizeCount;
+
+// The object names of the prize rows, written out as the connect-by-name
+// slots and any outside reader expect them.
+struct RowNames
+{
+    const char *layout;
+    const char *nameLabel;
+    const char *nameEdit;
+    const char *pathLabel;
+    const char *pictureEdit;
+    const char *chooser;
+};
+
+const RowNames rowNames[prizeCount] = {
+    { "horizontalLayout_9", "label_17", "lineEdit01", "label_18", "lineEdit02", "toolButton01" },
+    { "horizontalLayout_10", "label_19", "lineEdit11", "label_20", "lineEdit12", "toolButton11" },
+    { "horizontalLayout_11", "label_21", "lineEdit21", "label_22", "lineEdit22", "toolButton21" },
+    { "horizontalLayout_12", "label_23", "lineEdit31", "label_24", "lineEdit32", "toolButton31" },
+    { "horizontalLayout_13", "label_25", "lineEdit41", "label_26", "lineEdit42", "toolButton41" },
+    { "horizontalLayout_14", "label_27", "lineEdit51", "label_28", "lineEdit52", "toolButton51" },
+    { "horizontalLayout_15", "label_29", "lineEdit61", "label_30", "lineEdit62", "toolButton61" },
+    { "horizontalLayout_16", "label_31", "lineEdit71", "label_32", "lineEdit72", "toolButton71" },
+};
+
+QLineEdit *nameEdit(const Form &form, int k)
+{
+    return form.findChild<QLineEdit *>(QLatin1String(rowNames[k].nameEdit));
+}
+
+QLineEdit *pictureEdit(const Form &form, int k)
+{
+    return form.findChild<QLineEdit *>(QLatin1String(rowNames[k].pictureEdit));
+}
+
+QLineEdit *fontSizeEdit(const Form &form)
+{
+    return form.findChild<QLineEdit *>(QStringLiteral("lineEdit_fontSize"));
+}
+
+QPushButton *saveButton(const Form &form)
+{
+    return form.findChild<QPushButton *>(QStringLiteral("pushButton_save"));
+}
+
+QToolButton *chooserButton(const Form &form, int k)
+{
+    return form.findChild<QToolButton *>(QLatin1String(rowNames[k].chooser));
+}
+
+// The 17 texts in save order: name and picture of each prize, then the size.
+QStringList editorTexts(const Form &form)
+{
+    QStringList texts;
+    for (int k = 0; k < prizeCount; ++k)
+        texts << nameEdit(form, k)->text() << pictureEdit(form, k)->text();
+    return texts << fontSizeEdit(form)->text();
+}
+
+QStringList tableTexts(const PrizeTable &table)
+{
+    QStringList texts;
+    for (const PrizeTable::Prize &prize : table.prizes)
+        texts << prize.name << prize.picture;
+    return texts << QString::number(table.fontSize);
+}
+
+void setEditorTexts(Form &form, const QStringList &texts)
+{
+    for (int k = 0; k < prizeCount; ++k) {
+        nameEdit(form, k)->setText(texts.at(2 * k));
+        pictureEdit(form, k)->setText(texts.at(2 * k + 1));
+    }
+    fontSizeEdit(form)->setText(texts.at(2 * prizeCount));
+}
+
+QStringList fileKeys()
+{
+    QStringList keys;
+    for (int k = 0; k < prizeCount; ++k)
+        keys << QStringLiteral("text/val_t%1").arg(k) << QStringLiteral("text/val_p%1").arg(k);
+    return keys << QStringLiteral("text/fontSize");
+}
+
+// Types text key by key, as a keyboard or input method would deliver it;
+// QTest::keyClicks only knows ASCII.
+void typeText(QWidget *widget, const QString &text)
+{
+    for (const QChar c : text)
+        QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
+}
+
+QByteArray readBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool writeBytes(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+// What the test saw of a modal window before dismissing it.
+struct ModalSeen
+{
+    bool seen = false;
+    QString className;
+    QString title;
+    QString text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QMessageBox::StandardButtons buttons;
+    bool yesIsDefault = false;
+    bool hasParent = true;
+    bool formVisible = false;
+};
+
+// Acts on the next modal window from inside its own exec() loop: a chain of
+// zero-delay single shots that fires as soon as the window is up, so no test
+// waits for a box. Pending shots die with the handler at the end of a test.
+class ModalHandler : public QObject
+{
+public:
+    using Action = std::function<void(QWidget *)>;
+
+    void arm(Action action)
+    {
+        QTimer::singleShot(0, this, [this, action]() {
+            QWidget *modal = QApplication::activeModalWidget();
+            if (!modal) {
+                arm(action);
+                return;
+            }
+            action(modal);
+        });
+    }
+
+    // Records a message box, then presses its Yes button.
+    void acceptBox(ModalSeen *seen, const QWidget *form)
+    {
+        arm([seen, form](QWidget *modal) {
+            seen->seen = true;
+            seen->className = QString::fromLatin1(modal->metaObject()->className());
+            seen->title = modal->windowTitle();
+            seen->hasParent = modal->parentWidget() != nullptr;
+            seen->formVisible = form->isVisible();
+            auto *box = qobject_cast<QMessageBox *>(modal);
+            if (!box) {
+                modal->close();
+                return;
+            }
+            seen->text = box->text();
+            seen->icon = box->icon();
+            seen->buttons = box->standardButtons();
+            seen->yesIsDefault = box->defaultButton() && box->defaultButton() == box->button(QMessageBox::Yes);
+            if (QAbstractButton *yes = box->button(QMessageBox::Yes))
+                yes->click();
+            else
+                box->accept();
+        });
+    }
+};
+
+// Makes every write beyond `bytes` fail with EFBIG, even for root, until it
+// goes out of scope. SIGXFSZ would otherwise kill the test.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &m_old);
+        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = m_old;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &m_old);
+        std::signal(SIGXFSZ, m_oldHandler);
+    }
+    FileSizeLimit(const FileSizeLimit &) = delete;
+    FileSizeLimit &operator=(const FileSizeLimit &) = delete;
+
+private:
+    rlimit m_old {};
+    void (*m_oldHandler)(int) = nullptr;
+};
+
+enum class WriteFault { FileSizeLimit, FolderRemoved, FolderAtFilePath };
+
+} // namespace
+
+Q_DECLARE_METATYPE(WriteFault)
+
+class TestForm : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void widgetTree_data();
+    void widgetTree();
+    void rowLayouts_data();
+    void rowLayouts();
+    void windowSettings();
+    void focusFollowsCreationOrder();
+    void backgroundIsTheScaledBuiltInImage();
+
+    void fontSizeEditorRefusesTyping_data();
+    void fontSizeEditorRefusesTyping();
+    void fontSizeSaved_data();
+    void fontSizeSaved();
+
+    void saveWritesTheSeventeenTexts();
+    void chooser_data();
+    void chooser();
+    void failedSaveKeepsEverything_data();
+    void failedSaveKeepsEverything();
+    void roundTripThroughTheWindow_data();
+    void roundTripThroughTheWindow();
+
+    void settingsButtonShowsTheOneWindow();
+
+private:
+    // Saves through the button and accepts the box that follows.
+    ModalSeen clickSave(Form &form);
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QString m_oldCurrent;
+};
+
+void TestForm::initTestCase()
+{
+    // The file dialog remembers its state in the user's settings; keep that
+    // out of the real home folder.
+    QStandardPaths::setTestModeEnabled(true);
+}
+
+void TestForm::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    m_oldCurrent = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(m_dir->path()));
+}
+
+void TestForm::cleanup()
+{
+    QDir::setCurrent(m_oldCurrent);
+    m_dir.reset();
+}
+
+ModalSeen TestForm::clickSave(Form &form)
+{
+    ModalSeen seen;
+    ModalHandler handler;
+    handler.acceptBox(&seen, &form);
+    QTest::mouseClick(saveButton(form), Qt::LeftButton);
+    return seen;
+}
+
+void TestForm::widgetTree_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("className");
+    QTest::addColumn<QString>("parentName");
+    QTest::addColumn<QRect>("geometry"); // null: placed by a layout
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("styleSheet");
+
+    const QString none;
+    QTest::newRow("Form") << "Form" << "Form" << none << QRect(0, 0, 480, 336) << productTitle() << none;
+    QTest::newRow("pushButton_save") << "pushButton_save" << "QPushButton" << "Form" << QRect(398, 308, 75, 26)
+                                     << "保存" << StyleSheets::button();
+    QTest::newRow("layoutWidget") << "layoutWidget" << "QWidget" << "Form" << QRect(9, 8, 463, 268) << none << none;
+    QTest::newRow("label") << "label" << "QLabel" << "Form" << QRect(10, 310, 381, 21)
+                           << QStringLiteral("<html><head/><body><p>如需定做软件，请联系作者！QQ：%1</p></body></html>")
+                                  .arg(QLatin1String(contactNumber))
+                           << StyleSheets::label();
+    QTest::newRow("label_33") << "label_33" << "QLabel" << "Form" << QRect(330, 277, 61, 26) << "字体大小：" << none;
+    QTest::newRow("lineEdit_fontSize") << "lineEdit_fontSize" << "QLineEdit" << "Form" << QRect(391, 280, 81, 20)
+                                       << "16" << none;
+
+    const char *const numbers[prizeCount] = { "一", "二", "三", "四", "五", "六", "七", "八" };
+    for (int k = 0; k < prizeCount; ++k) {
+        const QString nameLabel = QLatin1String(rowNames[k].nameLabel);
+        const QString pathLabel = QLatin1String(rowNames[k].pathLabel);
+        const QString nameEditor = QLatin1String(rowNames[k].nameEdit);
+        const QString pictureEditor = QLatin1String(rowNames[k].pictureEdit);
+        const QString button = QLatin1String(rowNames[k].chooser);
+        QTest::newRow(qPrintable(nameLabel)) << nameLabel << "QLabel" << "layoutWidget" << QRect()
+                                             << QStringLiteral("奖项%1名称：").arg(QString::fromUtf8(numbers[k]))
+                                             << none;
+        QTest::newRow(qPrintable(nameEditor)) << nameEditor << "QLineEdit" << "layoutWidget" << QRect() << none
+                                              << none;
+        QTest::newRow(qPrintable(pathLabel)) << pathLabel << "QLabel" << "layoutWidget" << QRect() << "  图片路径："
+                                             << none;
+        QTest::newRow(qPrintable(pictureEditor)) << pictureEditor << "QLineEdit" << "layoutWidget" << QRect()
+                                                 << none << none;
+        QTest::newRow(qPrintable(button)) << button << "QToolButton" << "layoutWidget" << QRect() << "..."
+                                          << StyleSheets::toolButton();
+    }
+}
+
+void TestForm::widgetTree()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, className);
+    QFETCH(QString, parentName);
+    QFETCH(QRect, geometry);
+    QFETCH(QString, text);
+    QFETCH(QString, styleSheet);
+
+    Form form;
+    QWidget *w = name == QLatin1String("Form") ? &form : form.findChild<QWidget *>(name);
+    QVERIFY2(w, qPrintable(name));
+    QCOMPARE(QString::fromLatin1(w->metaObject()->className()), className);
+    QCOMPARE(w->parentWidget() ? w->parentWidget()->objectName() : QString(), parentName);
+    if (!geometry.isNull())
+        QCOMPARE(w->geometry(), geometry);
+    QCOMPARE(w->styleSheet(), styleSheet);
+
+    QString shown;
+    if (auto *l = qobject_cast<QLabel *>(w))
+        shown = l->text();
+    else if (auto *b = qobject_cast<QAbstractButton *>(w))
+        shown = b->text();
+    else if (auto *e = qobject_cast<QLineEdit *>(w))
+        shown = e->text();
+    else if (w->isWindow())
+        shown = w->windowTitle();
+    QCOMPARE(shown, text);
+}
+
+void TestForm::rowLayouts_data()
+{
+    QTest::addColumn<int>("k");
+    for (int k = 0; k < prizeCount; ++k)
+        QTest::addRow("row %d", k) << k;
+}
+
+void TestForm::rowLayouts()
+{
+    QFETCH(int, k);
+    Form form;
+    auto *column = form.findChild<QVBoxLayout *>(QStringLiteral("verticalLayout_2"));
+    QVERIFY(column);
+    QCOMPARE(column->parentWidget(), form.findChild<QWidget *>(QStringLiteral("layoutWidget")));
+    QCOMPARE(column->contentsMargins(), QMargins(0, 0, 0, 0));
+    QCOMPARE(column->count(), prizeCount);
+
+    const RowNames &names = rowNames[k];
+    QLayout *row = column->itemAt(k)->layout();
+    QVERIFY(row);
+    QCOMPARE(row->objectName(), QLatin1String(names.layout));
+    QVERIFY(qobject_cast<QHBoxLayout *>(row));
+    const QStringList expected = { QLatin1String(names.nameLabel), QLatin1String(names.nameEdit),
+                                   QLatin1String(names.pathLabel), QLatin1String(names.pictureEdit),
+                                   QLatin1String(names.chooser) };
+    QCOMPARE(row->count(), expected.size());
+    for (int i = 0; i < expected.size(); ++i) {
+        QLayoutItem *item = row->itemAt(i);
+        QVERIFY(item->widget());
+        QCOMPARE(item->widget()->objectName(), expected.at(i));
+        QCOMPARE(item->alignment(), Qt::Alignment());
+        QCOMPARE(static_cast<QBoxLayout *>(row)->stretch(i), 0);
+    }
+
+    // Laid out, the rows stack inside the 463-pixel column, top to bottom.
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QCOMPARE(column->geometry(), QRect(0, 0, 463, 268));
+    if (k > 0)
+        QVERIFY(row->geometry().top() > column->itemAt(k - 1)->layout()->geometry().bottom());
+}
+
+void TestForm::windowSettings()
+{
+    Form form;
+    QCOMPARE(form.minimumSize(), QSize(480, 336));
+    QCOMPARE(form.maximumSize(), QSize(480, 336));
+    QCOMPARE(form.size(), QSize(480, 336));
+    QVERIFY(!form.isVisible());
+    QVERIFY(!form.isModal() && form.windowModality() == Qt::NonModal);
+    QCOMPARE(form.prizeTable().fontSize, 16);
+    QCOMPARE(form.prizeTable().prizes[0].name, QString());
+
+    auto *advert = form.findChild<QLabel *>(QStringLiteral("label"));
+    QCOMPARE(advert->sizePolicy().horizontalPolicy(), QSizePolicy::Fixed);
+    QCOMPARE(advert->sizePolicy().verticalPolicy(), QSizePolicy::Minimum);
+    QCOMPARE(advert->frameShape(), QFrame::NoFrame);
+    QCOMPARE(advert->frameShadow(), QFrame::Plain);
+    QCOMPARE(advert->textFormat(), Qt::AutoText);
+    QCOMPARE(advert->alignment(), Qt::AlignCenter);
+
+    QLineEdit *size = fontSizeEdit(form);
+    QCOMPARE(size->alignment(), Qt::AlignCenter);
+    auto *validator = qobject_cast<const QRegularExpressionValidator *>(size->validator());
+    QVERIFY(validator);
+    QCOMPARE(validator->regularExpression().pattern(), QStringLiteral("[0-9]{2}"));
+    QCOMPARE(validator->regularExpression().patternOptions(), QRegularExpression::NoPatternOption);
+    QCOMPARE(validator->parent(), &form);
+    QCOMPARE(nameEdit(form, 0)->validator(), nullptr);
+}
+
+void TestForm::focusFollowsCreationOrder()
+{
+    Form form;
+    QStringList expected = { QStringLiteral("pushButton_save") };
+    for (int k = 0; k < prizeCount; ++k)
+        expected << QLatin1String(rowNames[k].nameEdit) << QLatin1String(rowNames[k].pictureEdit)
+                 << QLatin1String(rowNames[k].chooser);
+    expected << QStringLiteral("lineEdit_fontSize");
+
+    QStringList order;
+    QWidget *start = saveButton(form);
+    QWidget *w = start;
+    do {
+        if (w->focusPolicy() & Qt::TabFocus)
+            order << w->objectName();
+        w = w->nextInFocusChain();
+    } while (w != start && order.size() <= expected.size());
+    QCOMPARE(order, expected);
+}
+
+void TestForm::backgroundIsTheScaledBuiltInImage()
+{
+    Form form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    const QImage picture = QImage(QStringLiteral("://9.png"));
+    QVERIFY(!picture.isNull());
+    // The picture may be translucent: it lies over the window's own colour.
+    QImage expected(480, 336, QImage::Format_RGB32);
+    expected.fill(form.palette().window().color());
+    QPainter(&expected).drawImage(0, 0, picture.scaled(480, 336, Qt::IgnoreAspectRatio, Qt::FastTransformation));
+    const QImage shot = form.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(shot.size(), expected.size());
+
+    // The strip between the prize rows and the advert label, left of the
+    // font-size label, and the margin above the rows show no child widget.
+    const QRect uncovered[] = { QRect(0, 277, 330, 33), QRect(0, 0, 480, 8), QRect(0, 0, 9, 276) };
+    for (const QRect &area : uncovered)
+        QCOMPARE(shot.copy(area), expected.copy(area));
+    // A second paint draws the same pixels from the kept copy.
+    QCOMPARE(form.grab().toImage().convertToFormat(QImage::Format_RGB32), shot);
+}
+
+void TestForm::fontSizeEditorRefusesTyping_data()
+{
+    QTest::addColumn<QString>("start");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("result");
+
+    QTest::newRow("third digit refused") << "16" << "3" << "16";
+    QTest::newRow("two digits typed") << "" << "42" << "42";
+    QTest::newRow("only the first two of three") << "" << "123" << "12";
+    QTest::newRow("letters refused") << "" << "a1b" << "1";
+    QTest::newRow("sign refused") << "" << "-5" << "5";
+    QTest::newRow("space refused") << "" << " 7 " << "7";
+    QTest::newRow("full-width digit refused") << "" << "８" << "";
+}
+
+void TestForm::fontSizeEditorRefusesTyping()
+{
+    QFETCH(QString, start);
+    QFETCH(QString, typed);
+    QFETCH(QString, result);
+
+    Form form;
+    QLineEdit *size = fontSizeEdit(form);
+    size->setText(start);
+    size->end(false);
+    typeText(size, typed);
+    QCOMPARE(size->text(), result);
+}
+
+void TestForm::fontSizeSaved_data()
+{
+    QTest::addColumn<QString>("inFile");   // null: no file at start
+    QTest::addColumn<QString>("typed");    // null: the editor is left alone
+    QTest::addColumn<QString>("shown");    // editor text before the save
+    QTest::addColumn<QString>("written");
+    QTest::addColumn<int>("fontSize");
+
+    const QString untouched;
+    QTest::newRow("default") << QString() << untouched << "16" << "16" << 16;
+    QTest::newRow("empty editor gives 16") << QString() << "" << "16" << "" << 16;
+    QTest::newRow("one digit") << QString() << "5" << "16" << "5" << 5;
+    QTest::newRow("leading zero") << QString() << "07" << "16" << "07" << 7;
+    QTest::newRow("hand-edited 100 written back") << "100" << untouched << "100" << "100" << 100;
+    QTest::newRow("hand-edited letters") << "ab" << untouched << "0" << "0" << 0;
+}
+
+void TestForm::fontSizeSaved()
+{
+    QFETCH(QString, inFile);
+    QFETCH(QString, typed);
+    QFETCH(QString, shown);
+    QFETCH(QString, written);
+    QFETCH(int, fontSize);
+
+    if (!inFile.isNull())
+        QVERIFY(writeBytes(QStringLiteral("peizhi.ini"), "[text]\nfontSize=" + inFile.toUtf8() + "\n"));
+    Form form;
+    form.loadPrizes();
+    form.fillEditors();
+    QCOMPARE(fontSizeEdit(form)->text(), shown);
+    if (!typed.isNull()) {
+        fontSizeEdit(form)->clear();
+        typeText(fontSizeEdit(form), typed);
+    }
+    form.show();
+    const ModalSeen seen = clickSave(form);
+    QVERIFY(seen.seen);
+
+    QCOMPARE(QSettings(QStringLiteral("peizhi.ini"), QSettings::IniFormat).value("text/fontSize").toString(), written);
+    QCOMPARE(form.prizeTable().fontSize, fontSize);
+    QCOMPARE(fontSizeEdit(form)->text(), typed.isNull() ? shown : typed);
+}
+
+void TestForm::saveWritesTheSeventeenTexts()
+{
+    Form form;
+    form.loadPrizes();
+    form.fillEditors();
+    QStringList typed;
+    for (int k = 0; k < prizeCount; ++k)
+        typed << QStringLiteral("奖品 %1").arg(k) << QStringLiteral("/pictures/p%1.jpg").arg(k);
+    typed << QStringLiteral("24");
+    typed[2 * 3] = QString();     // an empty name
+    typed[2 * 5 + 1] = QString(); // an empty picture
+    setEditorTexts(form, typed);
+    form.show();
+
+    const ModalSeen seen = clickSave(form);
+    QVERIFY(seen.seen);
+    QCOMPARE(seen.className, QStringLiteral("QMessageBox"));
+    QCOMPARE(seen.title, QStringLiteral("保存："));
+    QCOMPARE(seen.text, QStringLiteral("信息已保存！"));
+    QCOMPARE(seen.icon, QMessageBox::Information);
+    QCOMPARE(seen.buttons, QMessageBox::StandardButtons(QMessageBox::Yes));
+    QVERIFY(seen.yesIsDefault);
+    QVERIFY(!seen.hasParent);
+    QVERIFY2(seen.formVisible, "the window closes only after the box is dismissed");
+    QVERIFY(!form.isVisible());
+
+    const QSettings file(QStringLiteral("peizhi.ini"), QSettings::IniFormat);
+    QCOMPARE(file.childGroups(), QStringList { QStringLiteral("text") });
+    QStringList keys = file.allKeys();
+    QStringList expectedKeys = fileKeys();
+    keys.sort();
+    expectedKeys.sort();
+    QCOMPARE(keys, expectedKeys);
+    const QStringList all = fileKeys();
+    for (int i = 0; i < all.size(); ++i)
+        QCOMPARE(file.value(all.at(i)).toString(), typed.at(i));
+
+    QStringList table = typed;
+    table[2 * 3] = QStringLiteral("华丽登场");
+    table[2 * 5 + 1] = QStringLiteral("./pic/5.png");
+    QCOMPARE(tableTexts(form.prizeTable()), table);
+    QCOMPARE(editorTexts(form), typed);
+
+    // Shown again, the window holds what was typed, not the file's defaults.
+    form.show();
+    QCOMPARE(editorTexts(form), typed);
+}
+
+void TestForm::chooser_data()
+{
+    QTest::addColumn<int>("k");
+    QTest::addColumn<bool>("choose");
+    for (int k = 0; k < prizeCount; ++k) {
+        QTest::addRow("row %d cancelled", k) << k << false;
+        QTest::addRow("row %d chosen", k) << k << true;
+    }
+}
+
+void TestForm::chooser()
+{
+    QFETCH(int, k);
+    QFETCH(bool, choose);
+
+    QVERIFY(QDir().mkdir(QStringLiteral("pictures")));
+    const QString picture = QDir::current().absoluteFilePath(QStringLiteral("pictures/prize %1.png").arg(k));
+    QImage(4, 4, QImage::Format_RGB32).save(picture);
+
+    Form form;
+    form.loadPrizes();
+    form.fillEditors();
+    form.show();
+    const QStringList before = editorTexts(form);
+
+    QString title;
+    QStringList filters;
+    QString directory;
+    QWidget *dialogParent = nullptr;
+    ModalHandler handler;
+    handler.arm([&](QWidget *modal) {
+        auto *dialog = qobject_cast<QFileDialog *>(modal);
+        if (!dialog) {
+            modal->close();
+            return;
+        }
+        title = dialog->windowTitle();
+        filters = dialog->nameFilters();
+        directory = dialog->directory().absolutePath();
+        dialogParent = dialog->parentWidget();
+        if (choose) {
+            dialog->selectFile(picture);
+            static_cast<QDialog *>(dialog)->accept(); // as the Open button does
+        } else {
+            dialog->reject();
+        }
+    });
+    QTest::mouseClick(chooserButton(form, k), Qt::LeftButton);
+
+    QCOMPARE(title, QStringLiteral("Open Image"));
+    QCOMPARE(filters, QStringList { QStringLiteral("Image Files(*.jpg *.png)") });
+    QCOMPARE(directory, QDir::currentPath());
+    QCOMPARE(dialogParent, &form);
+    QStringList after = before;
+    after[2 * k + 1] = choose ? picture : QString();
+    QCOMPARE(editorTexts(form), after);
+
+    // An emptied picture saves as empty and the table takes the default.
+    const ModalSeen seen = clickSave(form);
+    QVERIFY(seen.seen);
+    QCOMPARE(form.prizeTable().prizes[k].picture, choose ? picture : QStringLiteral("./pic/%1.png").arg(k));
+    QCOMPARE(pictureEdit(form, k)->text(), after.at(2 * k + 1));
+}
+
+void TestForm::failedSaveKeepsEverything_data()
+{
+    QTest::addColumn<WriteFault>("fault");
+    QTest::newRow("disk full") << WriteFault::FileSizeLimit;
+    QTest::newRow("working folder removed") << WriteFault::FolderRemoved;
+    QTest::newRow("folder at the file path") << WriteFault::FolderAtFilePath;
+}
+
+void TestForm::failedSaveKeepsEverything()
+{
+    QFETCH(WriteFault, fault);
+
+    const QString work = m_dir->filePath(QStringLiteral("work folder"));
+    QVERIFY(QDir().mkdir(work));
+    QVERIFY(QDir::setCurrent(work));
+    const QString path = QDir(work).absoluteFilePath(QStringLiteral("peizhi.ini"));
+    // Hand-written, so a rewrite by the settings class could not match it.
+    const QByteArray old = "[text]\r\nval_t0 = old prize\r\n; kept by hand\r\nfontSize=20\r\n";
+    if (fault == WriteFault::FolderAtFilePath)
+        QVERIFY(QDir().mkdir(path));
+    else
+        QVERIFY(writeBytes(path, old));
+
+    Form form;
+    form.loadPrizes();
+    form.fillEditors();
+    form.show();
+    const QStringList tableBefore = tableTexts(form.prizeTable());
+    QStringList typed;
+    for (int k = 0; k < prizeCount; ++k)
+        typed << QStringLiteral("新奖品%1").arg(k) << QStringLiteral("./mine/%1.jpg").arg(k);
+    typed << QStringLiteral("9");
+    setEditorTexts(form, typed);
+
+    ModalSeen seen;
+    {
+        std::unique_ptr<FileSizeLimit> limit;
+        if (fault == WriteFault::FileSizeLimit)
+            limit = std::make_unique<FileSizeLimit>(16);
+        if (fault == WriteFault::FolderRemoved)
+            QVERIFY(QDir(work).removeRecursively());
+        seen = clickSave(form);
+    }
+
+    QVERIFY(seen.seen);
+    QCOMPARE(seen.className, QStringLiteral("QMessageBox"));
+    QCOMPARE(seen.icon, QMessageBox::Warning);
+    QVERIFY(!seen.hasParent);
+    QVERIFY(seen.title.contains(QStringLiteral("保存失败")));
+    QVERIFY2(seen.text.contains(path), qPrintable(seen.text));
+    QVERIFY2(seen.text.contains(QStringLiteral("原因：")), qPrintable(seen.text));
+    QVERIFY(!seen.text.contains(QStringLiteral("信息已保存！")));
+
+    QVERIFY(form.isVisible());
+    QCOMPARE(editorTexts(form), typed);
+    QCOMPARE(tableTexts(form.prizeTable()), tableBefore);
+    switch (fault) {
+    case WriteFault::FileSizeLimit:
+        QCOMPARE(readBytes(path), old);
+        QCOMPARE(QDir(work).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList { QStringLiteral("peizhi.ini") });
+        break;
+    case WriteFault::FolderRemoved:
+        QVERIFY(!QFileInfo::exists(work));
+        break;
+    case WriteFault::FolderAtFilePath:
+        QVERIFY(QFileInfo(path).isDir());
+        QVERIFY(QDir(path).isEmpty());
+        break;
+    }
+
+    if (fault == WriteFault::FileSizeLimit) {
+        // Once the disk has room again the same texts save normally.
+        const ModalSeen retry = clickSave(form);
+        QCOMPARE(retry.text, QStringLiteral("信息已保存！"));
+        QVERIFY(!form.isVisible());
+        QCOMPARE(tableTexts(form.prizeTable()), typed);
+    }
+}
+
+void TestForm::roundTripThroughTheWindow_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::newRow("chinese") << "一等奖：电视机";
+    QTest::newRow("spaces inside") << "big prize   two";
+    QTest::newRow("leading and trailing spaces") << "  padded  ";
+    QTest::newRow("only spaces") << "   ";
+    QTest::newRow("backslashes") << "C:\\图片\\奖品 1.png";
+    QTest::newRow("double quotes") << "the \"best\" prize";
+    QTest::newRow("single quote") << "it's";
+    QTest::newRow("comma") << "a, b";
+    QTest::newRow("equals") << "key=value";
+    QTest::newRow("semicolon") << "one; two";
+    QTest::newRow("hash") << "#1 prize";
+    QTest::newRow("brackets") << "[text]";
+    QTest::newRow("percent") << "100% 奖 %1";
+    QTest::newRow("everything") << " \"C:\\a b\\奖,=;#.png\" ";
+}
+
+void TestForm::roundTripThroughTheWindow()
+{
+    QFETCH(QString, text);
+
+    Form form;
+    form.loadPrizes();
+    form.fillEditors();
+    for (int k = 0; k < prizeCount; ++k) {
+        nameEdit(form, k)->setText(text + QString::number(k));
+        pictureEdit(form, k)->setText(QString::number(k) + text);
+    }
+    form.show();
+    const QStringList typed = editorTexts(form);
+    QVERIFY(clickSave(form).seen);
+    QCOMPARE(tableTexts(form.prizeTable()), typed);
+
+    // The next start reads back exactly what was typed.
+    Form next;
+    next.loadPrizes();
+    next.fillEditors();
+    QCOMPARE(editorTexts(next), typed);
+}
+
+void TestForm::settingsButtonShowsTheOneWindow()
+{
+    Widget wheel;
+    wheel.show();
+    Form *form = wheel.settings();
+    QVERIFY(form);
+    QVERIFY(!form->isVisible());
+    QCOMPARE(nameEdit(*form, 0)->text(), QStringLiteral("华丽登场"));
+    QCOMPARE(pictureEdit(*form, 7)->text(), QStringLiteral("./pic/7.png"));
+
+    auto *settingsButton = wheel.findChild<QPushButton *>(QStringLiteral("pushButton_2"));
+    QTest::mouseClick(settingsButton, Qt::LeftButton);
+    QVERIFY(form->isVisible());
+    QVERIFY(!form->isModal());
+    QVERIFY(wheel.isEnabled());
+    typeText(nameEdit(*form, 2), QStringLiteral("电视"));
+    QTest::mouseClick(settingsButton, Qt::LeftButton);
+    form->close();
+    QTest::mouseClick(settingsButton, Qt::LeftButton);
+
+    QCOMPARE(wheel.settings(), form);
+    QVERIFY(form->isVisible());
+    QCOMPARE(nameEdit(*form, 2)->text(), QStringLiteral("华丽登场电视"));
+    int forms = 0;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        forms += qobject_cast<Form *>(w) ? 1 : 0;
+    QCOMPARE(forms, 1);
+    QVERIFY(!QFileInfo::exists(QStringLiteral("peizhi.ini")));
+}
+
+QTEST_MAIN(TestForm)
+#include "tst_form.moc"
