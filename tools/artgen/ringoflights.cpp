@@ -24,7 +24,7 @@ constexpr double starInner = 3.8;
 const QPointF centre(radius, radius);
 
 // Four lamp colours, repeating every fourth lamp (every 40 degrees).
-constexpr QRgb lampRgb[4] = {0xFF3B5C, 0x35E06E, 0x3AA8FF, 0xB86BFF};
+constexpr QRgb lampRgb[4] = {0xFF3B5C, 0x35E06E, 0x3AA8FF, 0xA452FF};
 
 QPainterPath annulus(double inner, double outer)
 {

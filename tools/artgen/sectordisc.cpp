@@ -128,6 +128,10 @@ QImage sectorDisc()
     QPainter painter(&image);
     smooth(painter);
     painter.scale(discWidth / logicalSide, discHeight / logicalSide);
+    // An opaque base, so that the antialiased seams between sectors let nothing through.
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(Qt::white);
+    painter.drawEllipse(centre, rimInner + 1, rimInner + 1);
     for (int k = 0; k < sectorCount; ++k)
         drawSector(painter, k);
     drawRimShadow(painter);
