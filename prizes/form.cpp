@@ -25,6 +25,13 @@ constexpr int windowHeight = 336;
 constexpr int firstRowLayoutNumber = 9;
 constexpr int firstRowLabelNumber = 17;
 
+// Row k's editors and chooser carry the row number and then the column
+// number: "lineEdit01", "lineEdit02", "toolButton01", "lineEdit11"...
+QString rowObjectName(const char *kind, int k, int column)
+{
+    return QLatin1String(kind) + QString::number(k) + QString::number(column);
+}
+
 const char *const backgroundImage = "://9.png";
 
 const char *const prizeLabelTexts[PrizeTable::prizeCount] = {
@@ -83,13 +90,13 @@ void Form::createRow(int k)
     row.nameLabel = new QLabel(layoutWidget);
     row.nameLabel->setObjectName(QStringLiteral("label_%1").arg(labelNumber));
     row.nameEdit = new QLineEdit(layoutWidget);
-    row.nameEdit->setObjectName(QStringLiteral("lineEdit%11").arg(k));
+    row.nameEdit->setObjectName(rowObjectName("lineEdit", k, 1));
     row.pathLabel = new QLabel(layoutWidget);
     row.pathLabel->setObjectName(QStringLiteral("label_%1").arg(labelNumber + 1));
     row.pictureEdit = new QLineEdit(layoutWidget);
-    row.pictureEdit->setObjectName(QStringLiteral("lineEdit%12").arg(k));
+    row.pictureEdit->setObjectName(rowObjectName("lineEdit", k, 2));
     row.chooser = new QToolButton(layoutWidget);
-    row.chooser->setObjectName(QStringLiteral("toolButton%11").arg(k));
+    row.chooser->setObjectName(rowObjectName("toolButton", k, 1));
     row.chooser->setStyleSheet(StyleSheets::toolButton());
 
     const std::array<QWidget *, 5> leftToRight{row.nameLabel, row.nameEdit, row.pathLabel, row.pictureEdit,
