@@ -12,6 +12,7 @@ packages=(
 if [[ "${1:-}" == "--test" ]]; then
     packages+=(
         xvfb xdotool imagemagick x11-utils xauth # the end-to-end tests drive a real window
+        x11-xserver-utils python3               # xmodmap binds keys for typed Chinese; the e2e driver
         desktop-file-utils dpkg-dev lintian file fakeroot
         clang libclang-rt-14-dev                # sanitizers and the fuzz target
     )

@@ -1,0 +1,361 @@
+#!/usr/bin/env python3
+"""The real program in a real (virtual) X window, driven as an operator would.
+
+Run one group with: WHEEL_BINARY=build/app/luckywheel python3 test_wheel.py StartupTest
+Screenshots and the program's output of the last run are left in
+$WHEEL_E2E_ARTIFACTS (default: a folder next to the temporary work folder).
+"""
+
+import hashlib
+import os
+import shutil
+import sys
+import tempfile
+import time
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+import fixtures  # noqa: E402
+from wheelgeometry import (SECTOR_COLOURS, LABEL_COLOUR, WheelGeometry, close,  # noqa: E402
+                           colour_name, hue_saturation_value, luminance, rotate)
+from xharness import App, XServer, wait_until  # noqa: E402
+
+BINARY = os.environ.get("WHEEL_BINARY", "")
+CONTACT_NUMBER = os.environ.get("WHEEL_CONTACT_NUMBER", "")
+PRODUCT_TITLE = "Zorvani转盘抽奖工具(图文版) BY Kelmaro QQ:" + CONTACT_NUMBER
+ARTIFACTS = os.environ.get("WHEEL_E2E_ARTIFACTS", "")
+
+# Window coordinates of the two buttons' middles.
+START_BUTTON = (44, 17)
+SETTINGS_BUTTON = (30, 44)
+# Without a window manager every window opens at the screen's top-left corner
+# (the settings window) or in its middle (the message box); the main window is
+# moved below the one and beside the other so that screenshots see it whole.
+MAIN_WINDOW_PLACE = (0, 420)
+FORM_SIZE = (480, 336)
+SAVE_BUTTON = (398 + 75 // 2, 308 + 26 // 2)
+
+FIRST_FRAME_TIMEOUT = 10.0  # s; start-up of Qt with fonts on a loaded CI machine
+SPIN_TIMEOUT = 12.0         # s; a spin lasts 6.2 to 8.2 s
+STILL_FOR = 1.0             # s without change that counts as stopped (the last step takes 0.32 s)
+
+
+def colour_at(shot, points, expected, tolerance=fixtures.COLOUR_TOLERANCE):
+    return all(close(shot.median(x, y, 1), expected, tolerance) for x, y in points)
+
+
+def fixture_at(shot, geometry, angle):
+    """Index of the fixture picture seen whole at angle, or None."""
+    points = geometry.picture_points(angle)
+    for k, (_, rgb, _) in enumerate(fixtures.PICTURES):
+        if colour_at(shot, points, rgb):
+            return k
+    return None
+
+
+def fixtures_around(shot, geometry):
+    return [fixture_at(shot, geometry, 45 * j) for j in range(8)]
+
+
+def disc_signature(shot, geometry):
+    """The disc and its labels, leaving out the ring of lights, which never stops."""
+    return hashlib.sha1(bytes(v for x, y in geometry.disc_grid() for v in shot.pixel(x, y))).digest()
+
+
+def ring_signature(shot, geometry):
+    return hashlib.sha1(bytes(v for x, y in geometry.ring_band_points() for v in shot.pixel(x, y))).digest()
+
+
+class WheelTestCase(unittest.TestCase):
+    def setUp(self):
+        if not BINARY or not os.access(BINARY, os.X_OK):
+            self.fail(f"WHEEL_BINARY must name the built program, got {BINARY!r}")
+        tmp = tempfile.TemporaryDirectory(prefix="wheel-e2e-")
+        self.addCleanup(tmp.cleanup)
+        self.tmp = tmp.name
+        self.workdir = os.path.join(self.tmp, "work")
+        os.mkdir(self.workdir)
+        self.x = XServer()
+        self.addCleanup(self.x.stop)
+        self.app = None
+        self.last_shot = None
+
+    def start(self):
+        self.app = App(self.x, BINARY, self.workdir, os.path.join(self.tmp, "app.log"))
+        self.addCleanup(self.keep_artifacts)
+        self.addCleanup(self.app.stop)
+        self.app.wait_main_window(FIRST_FRAME_TIMEOUT)
+        self.app.move(*MAIN_WINDOW_PLACE)
+        return self.app
+
+    def shot(self, wid=None):
+        self.last_shot = self.app.screenshot(wid)
+        return self.last_shot
+
+    def keep_artifacts(self):
+        if not ARTIFACTS:
+            return
+        os.makedirs(ARTIFACTS, exist_ok=True)
+        name = self.id().rsplit(".", 2)[-2] + "." + self._testMethodName
+        if self.last_shot is not None:
+            self.last_shot.save(os.path.join(ARTIFACTS, name + ".ppm"))
+        if self.app is not None and os.path.exists(self.app.log_path):
+            shutil.copyfile(self.app.log_path, os.path.join(ARTIFACTS, name + ".log"))
+
+    def wait_for_frame(self, check, what, timeout=FIRST_FRAME_TIMEOUT):
+        """Polls screenshots of the main window until check(shot) holds."""
+        return wait_until(lambda: check(self.shot()) and self.last_shot, timeout, what)
+
+    def assert_fixtures_around(self, geometry, first=0, what="the eight fixture pictures"):
+        expected = [(first + j) % 8 for j in range(8)]
+        try:
+            self.wait_for_frame(lambda s: fixtures_around(s, geometry) == expected, what)
+        except TimeoutError:
+            self.fail(f"{what}: expected prizes {expected} clockwise from the top, "
+                      f"saw {fixtures_around(self.last_shot, geometry)}")
+
+    def assert_ring_turns(self, geometry, shots=12):
+        signatures = set()
+        for _ in range(shots):
+            signatures.add(ring_signature(self.shot(), geometry))
+            time.sleep(0.03)
+        self.assertGreater(len(signatures), 1, "the ring of lights does not turn")
+
+
+class StartupTest(WheelTestCase):
+    def test_eight_formats_at_their_sectors(self):
+        fixtures.make_eight_format_pictures(self.workdir)
+        ini = fixtures.write_prize_file(self.workdir, pictures=[p for p, _, _ in fixtures.PICTURES])
+        with open(ini, "rb") as f:
+            ini_bytes = f.read()
+        app = self.start()
+        self.assertEqual(app.title(app.main), PRODUCT_TITLE)
+        g = app.geometry(app.main)
+        self.assertEqual((g["width"], g["height"]), (500, 500))
+
+        wheel = WheelGeometry(500, 500)
+        self.assert_fixtures_around(wheel)
+        shot = self.last_shot
+        self.assert_sector_colours(shot, wheel)
+        self.assert_badge(shot, wheel)
+        self.assert_pointer(shot, wheel)
+        self.assert_ring_turns(wheel)
+        with open(ini, "rb") as f:
+            self.assertEqual(f.read(), ini_bytes, "starting changed the prize file")
+
+    def test_default_start_creates_no_file(self):
+        fixtures.make_default_pictures(self.workdir)
+        before = sorted(os.listdir(self.workdir))
+        app = self.start()
+        self.assertEqual(app.title(app.main), PRODUCT_TITLE)
+        wheel = WheelGeometry(500, 500)
+        # The default paths ./pic/0.png to ./pic/7.png are the ones drawn.
+        self.assert_fixtures_around(wheel, what="the default pictures")
+        self.assert_default_names(self.last_shot, wheel)
+        self.assertEqual(sorted(os.listdir(self.workdir)), before)
+        self.assertFalse(os.path.exists(os.path.join(self.workdir, "peizhi.ini")))
+
+    def assert_sector_colours(self, shot, wheel):
+        seen = []
+        for k in range(8):
+            # Either side of the middle line too, in case the artwork puts
+            # a divider or a highlight on it.
+            names = [colour_name(shot.median(*wheel.sector_sample(k, offset), 1)) for offset in (-8, 0, 8)]
+            seen.append(max(set(names), key=names.count))
+        self.assertEqual(seen, SECTOR_COLOURS, "sector colours clockwise from the top")
+
+    def assert_badge(self, shot, wheel):
+        r = wheel.badge_radius
+        cx, cy = wheel.cx, wheel.cy
+        rim, inner = [], []
+        for i in range(72):
+            angle = 5 * i
+            rim.append(shot.pixel(*wheel.to_window(*rotate(0, -0.9 * r, angle))))
+            for f in (0.2, 0.4, 0.6):
+                inner.append(shot.pixel(*wheel.to_window(*rotate(0, -f * r, angle))))
+        pink = sum(1 for p in rim if colour_name(p) == "deep pink")
+        dark = sum(1 for p in inner if luminance(p) < 70)
+        gold = sum(1 for p in inner if 30 <= hue_saturation_value(p)[0] <= 60
+                   and hue_saturation_value(p)[1] > 0.4 and hue_saturation_value(p)[2] > 0.5)
+        self.assertGreater(pink, len(rim) // 2, f"badge rim at ({cx},{cy}) is not deep pink")
+        self.assertGreater(dark, len(inner) // 4, "badge has no black disc")
+        self.assertGreater(gold, 0, "badge shows no golden character")
+
+    def assert_pointer(self, shot, wheel):
+        left, top, width, height = wheel.pointer_rect()
+        # The upper part of the pointer stands above the badge: its middle
+        # column is dark, its top corners are not, since the tip points up.
+        column = [shot.pixel(wheel.cx, wheel.cy + y)
+                  for y in range(top + height // 3, -int(wheel.badge_radius) - 1)]
+        self.assertTrue(column, "no room for the pointer above the badge")
+        self.assertTrue(all(luminance(p) < 90 for p in column), f"pointer column not dark: {column}")
+        for x in (left, left + width - 1):
+            corner = shot.pixel(wheel.cx + x, wheel.cy + top)
+            self.assertGreaterEqual(luminance(corner), 90, "the pointer's top is not a tip")
+
+    def assert_default_names(self, shot, wheel):
+        left, top, width = wheel.name_band()
+        band = [shot.pixel(*wheel.to_window(x, y))
+                for x in range(left, left + width) for y in range(top, top + 2 * 16)]
+        label = sum(1 for p in band if close(p, LABEL_COLOUR, 40))
+        self.assertGreater(label, 30, "no prize name in the label colour at the top")
+
+
+class SpinTest(WheelTestCase):
+    def test_spin_stops_with_a_prize_under_the_pointer(self):
+        fixtures.make_eight_format_pictures(self.workdir)
+        fixtures.write_prize_file(self.workdir, pictures=[p for p, _, _ in fixtures.PICTURES])
+        app = self.start()
+        wheel = WheelGeometry(500, 500)
+        self.assert_fixtures_around(wheel)
+        home = disc_signature(self.last_shot, wheel)
+
+        app.click(*START_BUTTON)
+        clicked = time.monotonic()
+        self.wait_for_frame(lambda s: disc_signature(s, wheel) != home, "the wheel to start turning", 2.0)
+
+        # The wheel moves in whole sectors, so the pictures around the disc
+        # tell its position; the ring of lights keeps turning and is left out.
+        tops = set()
+        still_since, position = None, None
+        while True:
+            shot = self.shot()
+            current = tuple(fixtures_around(shot, wheel))
+            if current[0] is not None:
+                tops.add(current[0])
+            now = time.monotonic()
+            if current != position:
+                position, still_since = current, now
+            elif now - still_since >= STILL_FOR:
+                break
+            if now - clicked > SPIN_TIMEOUT:
+                self.fail(f"the wheel did not stop within {SPIN_TIMEOUT} s")
+        self.assertGreaterEqual(len(tops), 3, f"prizes seen passing the pointer: {sorted(tops)}")
+
+        first = fixture_at(shot, wheel, 0)
+        self.assertIsNotNone(first, "no prize picture whole under the pointer")
+        self.assert_fixtures_around(wheel, first, "the prizes in order after the spin")
+        self.assert_centred_at_top(self.last_shot, wheel, fixtures.PICTURES[first][1])
+
+        # The start button works again: a second click turns the wheel again.
+        stopped = disc_signature(self.last_shot, wheel)
+        app.click(*START_BUTTON)
+        self.wait_for_frame(lambda s: disc_signature(s, wheel) != stopped, "a second spin", 2.0)
+
+    def assert_centred_at_top(self, shot, wheel, rgb):
+        side = wheel.picture_side
+        left = wheel.cx + int(wheel.s * -0.06491111111111111)
+        top = wheel.cy + int(wheel.s * -0.3074222222222222)
+        middle_y = top + side // 2
+        inside = [(left + 1, middle_y), (left + side - 2, middle_y), (left + side // 2, top + 1),
+                  (left + side // 2, top + side - 2)]
+        outside = [(left - 3, middle_y), (left + side + 2, middle_y)]
+        for x, y in inside:
+            self.assertTrue(close(shot.pixel(x, y), rgb, fixtures.COLOUR_TOLERANCE), f"({x},{y}) inside")
+        for x, y in outside:
+            self.assertFalse(close(shot.pixel(x, y), rgb, fixtures.COLOUR_TOLERANCE), f"({x},{y}) outside")
+
+
+class EditTest(WheelTestCase):
+    NEW_NAME = "特等奖 Grand"
+    NEW_PICTURE = "图片/一等奖.png"
+    NEW_COLOUR = (40, 40, 40)
+
+    def test_typed_prize_is_saved_and_drawn(self):
+        fixtures.make_eight_format_pictures(self.workdir)
+        pictures = [p for p, _, _ in fixtures.PICTURES]
+        ini = fixtures.write_prize_file(self.workdir, pictures=pictures)
+        fixtures.solid_picture(os.path.join(self.workdir, self.NEW_PICTURE), self.NEW_COLOUR)
+        self.x.bind_characters(self.NEW_NAME + self.NEW_PICTURE)
+        app = self.start()
+        wheel = WheelGeometry(500, 500)
+        self.assert_fixtures_around(wheel)
+
+        app.click(*SETTINGS_BUTTON)
+        form = app.window_of_size(*FORM_SIZE)
+        name_editor, picture_editor = self.first_row_editors(form)
+        self.replace_text(form, name_editor, self.NEW_NAME)
+        self.replace_text(form, picture_editor, self.NEW_PICTURE)
+        app.click(*SAVE_BUTTON, wid=form)
+
+        box = wait_until(lambda: self.message_box(), 5, "the confirmation box")
+        self.assertEqual(app.title(box), "保存：")
+        # Keyboard focus may take a moment to reach the new window.
+        wait_until(lambda: self.x.xdotool("getwindowfocus", check=False) == str(box), 3,
+                   "the confirmation box to take the keyboard")
+        self.x.xdotool("key", "Return")
+        wait_until(lambda: not {box, form} & set(app.windows()), 5, "the box and the settings window to close")
+
+        saved = fixtures.read_prize_file(ini)
+        self.assertEqual(saved.get("val_t0"), self.NEW_NAME)
+        self.assertEqual(saved.get("val_p0"), self.NEW_PICTURE)
+        for k in range(1, 8):
+            self.assertEqual(saved.get(f"val_t{k}"), "华丽登场")
+            self.assertEqual(saved.get(f"val_p{k}"), pictures[k])
+        self.assertEqual(saved.get("fontSize"), "16")
+
+        self.wait_for_frame(lambda s: colour_at(s, wheel.picture_points(0), self.NEW_COLOUR),
+                            "the new picture at the top", 3.0)
+        self.assertEqual(fixtures_around(self.last_shot, wheel)[1:], list(range(1, 8)))
+
+    def message_box(self):
+        for wid in self.app.windows():
+            if wid != self.app.main and self.app.geometry(wid)["width"] != FORM_SIZE[0]:
+                return wid
+        return None
+
+    def first_row_editors(self, form):
+        """Middles of the first row's two editors, found as white fields in the top row."""
+        def find():
+            shot = self.shot(form)
+            for y in range(8, 50):
+                runs, start = [], None
+                for x in range(shot.width):
+                    white = min(shot.pixel(x, y)) >= 245
+                    if white and start is None:
+                        start = x
+                    elif not white and start is not None:
+                        if x - start >= 40:
+                            runs.append((start, x))
+                        start = None
+                if len(runs) == 2:
+                    return [((a + b) // 2, y) for a, b in runs]
+            return None
+        return wait_until(find, 5, "the first row's editors")
+
+    def replace_text(self, form, point, text):
+        self.app.click(point[0], point[1], wid=form)
+        self.x.xdotool("key", "ctrl+a")
+        self.x.xdotool("type", "--delay", "20", text)
+
+
+class ResizeTest(WheelTestCase):
+    def test_wide_and_tiny_windows_keep_drawing(self):
+        fixtures.make_eight_format_pictures(self.workdir)
+        fixtures.write_prize_file(self.workdir, pictures=[p for p, _, _ in fixtures.PICTURES])
+        app = self.start()
+        self.assert_fixtures_around(WheelGeometry(500, 500))
+
+        app.resize(800, 500)
+        wide = WheelGeometry(800, 500)
+        self.assert_fixtures_around(wide, what="the wheel in the middle of a wide window")
+        self.assertEqual(wide.picture_side, WheelGeometry(500, 500).picture_side)
+        self.assert_ring_turns(wide)
+
+        # At 120 x 120 the buttons cover the upper left; the bottom prize is clear of them.
+        app.resize(120, 120)
+        small = WheelGeometry(120, 120)
+        self.wait_for_frame(lambda s: colour_at(s, small.picture_points(180, 0.35), fixtures.PICTURES[4][1]),
+                            "the bottom prize in a small window", 3.0)
+
+        for width, height in ((1, 1), (3, 200)):
+            app.resize(width, height)
+            self.shot()
+        self.assertTrue(app.alive())
+        app.resize(500, 500)
+        self.assert_fixtures_around(WheelGeometry(500, 500), what="the wheel after the tiny window")
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)
