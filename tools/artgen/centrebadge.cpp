@@ -11,15 +11,24 @@ namespace Artwork {
 
 namespace {
 
-// Radii as fractions of the side, so the badge and all icon sizes share one drawing.
-constexpr double outerEdge = 0.497;
-constexpr double rimOuter = 0.482;
-constexpr double rimInner = 0.352;
-constexpr double discRadius = 0.338;
-constexpr double dotOrbit = (rimOuter + rimInner) / 2;
-constexpr double dotRadius = 0.021;
-constexpr double glyphHeight = 0.40;
-constexpr int smallSide = 48; // below this, fewer and larger dots stay readable
+// Radii as fractions of the side, so the badge and all icon sizes share one
+// drawing. Small icons get a narrower rim, fewer dots and a larger character,
+// which keeps them readable at a few pixels.
+struct Layout
+{
+    double outerEdge;
+    double rimOuter;
+    double rimInner;
+    double discRadius;
+    double dotRadius;
+    double glyphHeight;
+    int dotCount;
+    bool glyphShadow;
+};
+constexpr Layout largeLayout{0.497, 0.482, 0.352, 0.338, 0.021, 0.40, 16, true};
+constexpr Layout smallLayout{0.497, 0.474, 0.376, 0.360, 0.036, 0.50, 8, false};
+constexpr int smallSide = 48;
+
 const QString glyph = QStringLiteral("奖");
 const QString glyphFamily = QStringLiteral("WenQuanYi Micro Hei");
 
@@ -34,31 +43,31 @@ void fillRing(QPainter &painter, QPointF c, double inner, double outer, const QB
 }
 
 // One gold disc; the pink rim and the black disc leave two thin gold edges of it.
-void drawGoldBase(QPainter &painter, QPointF c, double side)
+void drawGoldBase(QPainter &painter, QPointF c, double side, const Layout &l)
 {
     QLinearGradient gold(c.x() - side / 2, c.y() - side / 2, c.x() + side / 2, c.y() + side / 2);
     gold.setColorAt(0.0, QColor(0xFF, 0xF1, 0xA8));
     gold.setColorAt(0.5, QColor(0xE0, 0xA8, 0x22));
     gold.setColorAt(1.0, QColor(0x8A, 0x5C, 0x06));
-    fillRing(painter, c, 0, outerEdge * side, gold);
+    fillRing(painter, c, 0, l.outerEdge * side, gold);
 }
 
-void drawPinkRim(QPainter &painter, QPointF c, double side)
+void drawPinkRim(QPainter &painter, QPointF c, double side, const Layout &l)
 {
-    QRadialGradient pink(c, rimOuter * side);
-    const double a = rimInner / rimOuter;
+    QRadialGradient pink(c, l.rimOuter * side);
+    const double a = l.rimInner / l.rimOuter;
     pink.setColorAt(a, QColor(0xB0, 0x05, 0x5E));
     pink.setColorAt((a + 1.0) / 2, QColor(0xFF, 0x3C, 0xA6));
     pink.setColorAt(1.0, QColor(0xC2, 0x08, 0x68));
-    fillRing(painter, c, rimInner * side, rimOuter * side, pink);
+    fillRing(painter, c, l.rimInner * side, l.rimOuter * side, pink);
 }
 
-void drawDots(QPainter &painter, QPointF c, double side)
+void drawDots(QPainter &painter, QPointF c, double side, const Layout &l)
 {
-    const int count = side < smallSide ? 8 : 16;
-    const double r = side < smallSide ? std::max(1.3, dotRadius * side * 1.2) : dotRadius * side;
-    for (int k = 0; k < count; ++k) {
-        const QPointF p = polar(c, dotOrbit * side, (k + 0.5) * 360.0 / count);
+    const double r = l.dotRadius * side;
+    const double orbit = (l.rimOuter + l.rimInner) / 2 * side;
+    for (int k = 0; k < l.dotCount; ++k) {
+        const QPointF p = polar(c, orbit, (k + 0.5) * 360.0 / l.dotCount);
         QRadialGradient g(p, r * 2.2);
         g.setColorAt(0.0, QColor(255, 255, 255, 255));
         g.setColorAt(0.45, QColor(255, 255, 255, 255));
@@ -70,9 +79,9 @@ void drawDots(QPainter &painter, QPointF c, double side)
     }
 }
 
-void drawBlackDisc(QPainter &painter, QPointF c, double side)
+void drawBlackDisc(QPainter &painter, QPointF c, double side, const Layout &l)
 {
-    const double r = discRadius * side;
+    const double r = l.discRadius * side;
     QRadialGradient g(c + QPointF(0, -r * 0.35), r * 1.35);
     g.setColorAt(0.0, QColor(0x3A, 0x3A, 0x40));
     g.setColorAt(0.6, QColor(0x12, 0x12, 0x16));
@@ -83,7 +92,7 @@ void drawBlackDisc(QPainter &painter, QPointF c, double side)
 }
 
 // The character as an outline, so it can carry a gold gradient and a crisp edge.
-QPainterPath glyphPath(QPointF c, double side)
+QPainterPath glyphPath(QPointF c, double side, double height)
 {
     QFont font(glyphFamily);
     font.setPixelSize(200);
@@ -91,7 +100,7 @@ QPainterPath glyphPath(QPointF c, double side)
     QPainterPath path;
     path.addText(0, 0, font, glyph);
     const QRectF box = path.boundingRect();
-    const double scale = glyphHeight * side / box.height();
+    const double scale = height * side / box.height();
     QTransform t;
     t.translate(c.x(), c.y());
     t.scale(scale, scale);
@@ -99,14 +108,16 @@ QPainterPath glyphPath(QPointF c, double side)
     return t.map(path);
 }
 
-void drawGlyph(QPainter &painter, QPointF c, double side)
+void drawGlyph(QPainter &painter, QPointF c, double side, const Layout &l)
 {
-    const QPainterPath path = glyphPath(c, side);
+    const QPainterPath path = glyphPath(c, side, l.glyphHeight);
     const QRectF box = path.boundingRect();
-    painter.setBrush(Qt::NoBrush);
-    painter.setPen(QPen(QColor(0x60, 0x30, 0x00, 200), std::max(1.0, side * 0.016), Qt::SolidLine,
-                        Qt::RoundCap, Qt::RoundJoin));
-    painter.drawPath(path.translated(side * 0.006, side * 0.01));
+    if (l.glyphShadow) {
+        painter.setBrush(Qt::NoBrush);
+        painter.setPen(QPen(QColor(0x60, 0x30, 0x00, 200), side * 0.016, Qt::SolidLine, Qt::RoundCap,
+                            Qt::RoundJoin));
+        painter.drawPath(path.translated(side * 0.006, side * 0.01));
+    }
 
     QLinearGradient gold(box.topLeft(), box.bottomLeft());
     gold.setColorAt(0.0, QColor(0xFF, 0xF6, 0xB0));
@@ -119,9 +130,9 @@ void drawGlyph(QPainter &painter, QPointF c, double side)
 }
 
 // A soft reflection over the upper half, as on a glazed enamel badge.
-void drawGlaze(QPainter &painter, QPointF c, double side)
+void drawGlaze(QPainter &painter, QPointF c, double side, const Layout &l)
 {
-    const double r = discRadius * side;
+    const double r = l.discRadius * side;
     QPainterPath clip;
     clip.addEllipse(c, r, r);
     painter.save();
@@ -143,12 +154,13 @@ QImage centreBadge(int side)
     QPainter painter(&image);
     smooth(painter);
     const QPointF c(side / 2.0, side / 2.0);
-    drawGoldBase(painter, c, side);
-    drawPinkRim(painter, c, side);
-    drawDots(painter, c, side);
-    drawBlackDisc(painter, c, side);
-    drawGlyph(painter, c, side);
-    drawGlaze(painter, c, side);
+    const Layout &layout = side < smallSide ? smallLayout : largeLayout;
+    drawGoldBase(painter, c, side, layout);
+    drawPinkRim(painter, c, side, layout);
+    drawDots(painter, c, side, layout);
+    drawBlackDisc(painter, c, side, layout);
+    drawGlyph(painter, c, side, layout);
+    drawGlaze(painter, c, side, layout);
     painter.end();
     return finished(image);
 }
