@@ -1,0 +1,62 @@
+#include "mainwindow/wheelgeometry.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// A pixel whose centre lies half a diagonal outside a shape may still be
+// covered by it; rotated sampling adds up to one more half diagonal.
+constexpr double samplingMargin = 1.5;
+
+double farthestCorner(const QRect &r)
+{
+    // QRect's right() and bottom() are one short of the far edge.
+    const double xs[] = { double(r.x()), double(r.x()) + r.width() };
+    const double ys[] = { double(r.y()), double(r.y()) + r.height() };
+    double reach = 0;
+    for (double x : xs)
+        for (double y : ys)
+            reach = std::max(reach, std::hypot(x, y));
+    return reach;
+}
+
+} // namespace
+
+WheelGeometry WheelGeometry::compute(int width, int height, int fontSize)
+{
+    WheelGeometry g;
+    g.window = QSize(width, height);
+    const double s = std::min(width, height);
+    g.wheelSize = s;
+    g.centre = QPoint(width / 2, height / 2);
+
+    g.ringSide = int(s * ringFactor);
+    g.ringOffset = int(-(s * ringFactor * 0.5));
+    g.discSide = int(s * discFactor);
+    g.discOffset = int(-(s * discFactor * 0.5));
+    g.badgeSide = int(s * badgeFactor);
+    g.badgeOffset = int(-(s * badgeFactor * 0.5));
+
+    const double p = s * pointerFactor;
+    g.pointerSize = p;
+    g.pointer = QRect(int(-(p * 0.5)), int(-(p * pointerLift)), int(p), int(p + p));
+
+    g.pictureSide = int(s * pictureFactor);
+    g.pictureTopLeft = QPoint(int(s * pictureXFactor), int(s * pictureYFactor));
+    g.nameBand = QRect(int(s * nameXFactor), int(s * nameYFactor), int(s * nameWidthFactor), 2 * fontSize);
+    return g;
+}
+
+double WheelGeometry::innerReach() const
+{
+    const QRect badge(badgeOffset, badgeOffset, badgeSide, badgeSide);
+    const QRect picture(pictureTopLeft, QSize(pictureSide, pictureSide));
+    return std::max({ farthestCorner(badge), farthestCorner(pointer), farthestCorner(picture),
+                      farthestCorner(nameBand) });
+}
+
+bool WheelGeometry::innerPartsClearOf(double radius) const
+{
+    return nameBand.height() >= 0 && innerReach() + samplingMargin < radius;
+}
