@@ -3,9 +3,12 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QSettings>
+#include <QTemporaryFile>
 #include <QVariant>
 
 #include <sys/stat.h>
+#include <unistd.h>
+#include <cstdio>
 
 namespace {
 
@@ -72,27 +75,76 @@ PrizeTable PrizeFile::load() const
 bool PrizeFile::save(const QStringList &texts, QString *error) const
 {
     Q_ASSERT(texts.size() == textCount);
-    QSettings settings(m_path, QSettings::IniFormat);
+    // QSettings keeps a per-process cache of each file it has opened, and
+    // changes it failed to write stay in that cache: the next QSettings on the
+    // same path would read them back and write them out. So the values go into
+    // a fresh copy of the file, which replaces the original by a rename only
+    // once it is complete; the original path never holds unsaved changes.
+    const QString target = writeTarget();
+    QTemporaryFile copy(target + QStringLiteral(".XXXXXX"));
+    copy.setAutoRemove(true);
+    if (!copy.open() || !copyExistingContents(target, copy)) {
+        describeFailure(error);
+        return false;
+    }
+    copy.close();
+    if (!writeValues(copy.fileName(), texts)
+        || ::rename(QFile::encodeName(copy.fileName()).constData(), QFile::encodeName(target).constData()) != 0) {
+        describeFailure(error);
+        return false;
+    }
+    copy.setAutoRemove(false); // it is the prize file now
+    return true;
+}
+
+QString PrizeFile::writeTarget() const
+{
+    // Like QSaveFile, write through a link to the file it points at.
+    const QFileInfo info(m_path);
+    return info.isSymLink() ? info.symLinkTarget() : info.absoluteFilePath();
+}
+
+bool PrizeFile::copyExistingContents(const QString &target, QFile &copy)
+{
+    QFile existing(target);
+    struct stat st;
+    if (::stat(QFile::encodeName(target).constData(), &st) != 0 || !S_ISREG(st.st_mode)) {
+        // A new file gets the permissions any new file would get.
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        return ::fchmod(copy.handle(), 0666 & ~mask) == 0;
+    }
+    if (!existing.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray bytes = existing.readAll();
+    return copy.write(bytes) == bytes.size() && copy.flush() && ::fchmod(copy.handle(), st.st_mode & 07777) == 0;
+}
+
+bool PrizeFile::writeValues(const QString &path, const QStringList &texts)
+{
+    QSettings settings(path, QSettings::IniFormat);
     for (int k = 0; k < PrizeTable::prizeCount; ++k) {
         settings.setValue(nameKey(k), texts.value(2 * k));
         settings.setValue(pictureKey(k), texts.value(2 * k + 1));
     }
     settings.setValue(fontSizeKey, texts.value(textCount - 1));
     settings.sync();
-    if (settings.status() == QSettings::NoError)
-        return true;
-    if (error) {
-        const QFileInfo info(m_path);
-        // A removed working folder still answers stat("."), but the system
-        // can no longer give its name, so the absolute path stays relative.
-        if (QDir::isRelativePath(info.absoluteFilePath()) || !info.dir().exists())
-            *error = QStringLiteral("文件所在的文件夹不存在（可能已被删除或移走）");
-        else if (info.exists() && !info.isFile())
-            *error = QStringLiteral("该路径已被其他对象（如文件夹）占用");
-        else
-            *error = QStringLiteral("无法写入文件（磁盘已满、只读或没有权限）");
-    }
-    return false;
+    return settings.status() == QSettings::NoError;
+}
+
+void PrizeFile::describeFailure(QString *error) const
+{
+    if (!error)
+        return;
+    const QFileInfo info(m_path);
+    // A removed working folder still answers stat("."), but the system
+    // can no longer give its name, so the absolute path stays relative.
+    if (QDir::isRelativePath(info.absoluteFilePath()) || !info.dir().exists())
+        *error = QStringLiteral("文件所在的文件夹不存在（可能已被删除或移走）");
+    else if (info.exists() && !info.isFile())
+        *error = QStringLiteral("该路径已被其他对象（如文件夹）占用");
+    else
+        *error = QStringLiteral("无法写入文件（磁盘已满、只读或没有权限）");
 }
 
 int PrizeFile::parseFontSize(const QString &text)

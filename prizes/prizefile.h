@@ -2,6 +2,7 @@
 
 #include "prizes/prizetable.h"
 
+#include <QFile>
 #include <QString>
 #include <QStringList>
 
@@ -31,6 +32,10 @@ public:
 
 private:
     bool isSafeToRead() const;
+    QString writeTarget() const;
+    void describeFailure(QString *error) const;
+    static bool copyExistingContents(const QString &target, QFile &copy);
+    static bool writeValues(const QString &path, const QStringList &texts);
 
     QString m_path;
 };

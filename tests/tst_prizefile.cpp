@@ -82,6 +82,7 @@ private slots:
     void hostileFileReadsAsDefaults_data();
     void hostileFileReadsAsDefaults();
     void megabyteValueIsRead();
+    void saveKeepsPermissionsAndFollowsLinks();
     void failedSaveIsReportedAndKeepsOldFile_data();
     void failedSaveIsReportedAndKeepsOldFile();
 
@@ -326,6 +327,26 @@ void TestPrizeFile::megabyteValueIsRead()
     QCOMPARE(PrizeFile(iniPath()).load().prizes[0].name, big);
 }
 
+void TestPrizeFile::saveKeepsPermissionsAndFollowsLinks()
+{
+    const QString real = m_dir->filePath(QStringLiteral("real.ini"));
+    writeFile(real, "[text]\nval_t0=before\n");
+    QVERIFY(QFile::setPermissions(real, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
+    QVERIFY(QFile::link(real, iniPath()));
+
+    QVERIFY(PrizeFile(iniPath()).save(seventeenTexts(QStringLiteral("n"), QStringLiteral("p"), QStringLiteral("9"))));
+    QVERIFY(QFileInfo(iniPath()).isSymLink());
+    QCOMPARE(QFileInfo(real).permissions() & 0x7777,
+             QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadUser | QFile::WriteUser);
+    QCOMPARE(PrizeFile(real).load().prizes[0].name, QStringLiteral("n0"));
+
+    // A new file is readable by others, as any file the operator creates.
+    const QString fresh = m_dir->filePath(QStringLiteral("fresh.ini"));
+    QVERIFY(PrizeFile(fresh).save(seventeenTexts(QStringLiteral("n"), QStringLiteral("p"), QString())));
+    QVERIFY(QFileInfo(fresh).permissions() & QFile::ReadOther);
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden).size(), 3); // no temporary copies left
+}
+
 void TestPrizeFile::failedSaveIsReportedAndKeepsOldFile_data()
 {
     QTest::addColumn<QString>("how");
@@ -359,8 +380,15 @@ void TestPrizeFile::failedSaveIsReportedAndKeepsOldFile()
     }
     QVERIFY(!ok);
     QVERIFY(!error.isEmpty());
-    if (!before.isEmpty())
+    if (!before.isEmpty()) {
         QCOMPARE(readAll(path), before);
+        // Nothing of the failed save lingers: a later read sees the old
+        // values and leaves the file as it was.
+        const PrizeTable t = PrizeFile(path).load();
+        QCOMPARE(t.prizes[4].name, QStringLiteral("old4"));
+        QCOMPARE(t.fontSize, 12);
+        QCOMPARE(readAll(path), before);
+    }
     const QStringList leftovers = QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden);
     QVERIFY2(leftovers.size() <= 1 + int(how == QLatin1String("nofolder")), qPrintable(leftovers.join(QLatin1Char(' '))));
 }
