@@ -42,15 +42,15 @@ void drawSlider(QPainter &painter, double x)
 {
     painter.setPen(QPen(QColor(0x60, 0x66, 0x70), 1));
     painter.setBrush(silverGradient(QPointF(x - 6, 0), QPointF(x + 6, 0)));
-    painter.drawPath(roundedRect(QRectF(x - 6, 124, 12, 34), 3));
+    painter.drawPath(roundedRect(QRectF(x - 6, 120, 12, 30), 3));
 }
 
 void drawCup(QPainter &painter, bool left)
 {
-    const double outerX = left ? 24 : 232;
+    const double outerX = left ? 20 : 236;
     const double dir = left ? 1 : -1;
-    const QRectF shell(left ? outerX : outerX - 52, 140, 52, 94);
-    const QRectF pad(left ? shell.right() - 10 : shell.left() - 12, 146, 22, 82);
+    const QRectF shell(left ? outerX : outerX - 56, 134, 56, 100);
+    const QRectF pad(left ? shell.right() - 10 : shell.left() - 12, 140, 22, 88);
     painter.setPen(Qt::NoPen);
     painter.setBrush(shadedGradient(QPointF(pad.left(), 0), QPointF(pad.right(), 0), cushion, 0.4));
     painter.drawPath(roundedRect(pad, 10));
@@ -58,12 +58,12 @@ void drawCup(QPainter &painter, bool left)
     painter.setBrush(shadedGradient(QPointF(left ? shell.left() : shell.right(), 0),
                                     QPointF(left ? shell.right() : shell.left(), 0), shellRed, 0.3));
     painter.drawPath(roundedRect(shell, 24));
-    // Silver cap on the outside of the cup.
-    const QRectF cap = shell.adjusted(10, 16, -10, -16);
-    painter.setPen(QPen(QColor(0x80, 0x86, 0x90), 1));
-    painter.setBrush(silverGradient(cap.topLeft(), cap.bottomRight()));
+    // A glossy cap in a silver ring on the outside of the cup.
+    const QRectF cap = shell.adjusted(9, 14, -9, -14);
+    painter.setPen(QPen(QBrush(silverGradient(cap.topLeft(), cap.bottomRight())), 3.5));
+    painter.setBrush(shadedGradient(cap.topLeft(), cap.bottomLeft(), lighter(shellRed, 0.1), 0.2));
     painter.drawPath(roundedRect(cap, 14));
-    glossSpot(painter, QRectF(shell.center().x() - 14 * dir - 5, 150, 10, 36), 170);
+    glossSpot(painter, QRectF(shell.center().x() - 12 * dir - 5, 152, 10, 40), 190);
 }
 
 } // namespace
