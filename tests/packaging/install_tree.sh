@@ -13,7 +13,7 @@ top="$root$prefix"
 for program in luckywheel luckywheel-launcher; do
     [[ -f "$top/bin/$program" && -x "$top/bin/$program" ]] || fail "bin/$program missing or not executable"
 done
-file -b "$top/bin/luckywheel" | grep -q ELF || fail "bin/luckywheel is not a compiled program"
+[[ "$(od -An -c -N4 "$top/bin/luckywheel" | tr -d ' ')" == '177ELF' ]] || fail "bin/luckywheel is not a compiled program"
 head -n1 "$top/bin/luckywheel-launcher" | grep -qx '#!/bin/sh' || fail "the launcher is not a POSIX sh script"
 sh -n "$top/bin/luckywheel-launcher" || fail "the launcher has a syntax error"
 
