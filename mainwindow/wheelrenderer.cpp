@@ -1,58 +1,346 @@
 #include "mainwindow/wheelrenderer.h"
 
+#include "mainwindow/wheelmotion.h"
+
+#include <QColor>
 #include <QFont>
-#include <QImage>
 #include <QPainter>
 #include <QTextOption>
 
-#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <numeric>
+
+namespace {
+
+const QColor labelColour(0, 160, 230);
+// Each prize label sits one sector further on, whatever the wheel's step size.
+constexpr qreal labelSpacingDegrees = 45;
+constexpr int fullTurn = 360;
+// Key of the band holding the background alone.
+constexpr int backgroundBand = -1;
+// A nearest-pixel sample lands within half a pixel diagonal of its target;
+// this keeps the band a safe distance beyond that.
+constexpr double bandMargin = 1.5;
+// Below this wheel size the band path saves little and its margins are
+// a large part of the gap between the disc and the ring.
+constexpr double minFastWheelSize = 200;
+
+// The product as 32-bit arithmetic leaves it, without the undefined signed overflow.
+int wrapped32(std::int64_t product)
+{
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(product));
+}
+
+QImage literalImage(const QString &path, QSize size)
+{
+    // A path that does not load gives a null image, which draws nothing.
+    const QImage decoded(path);
+    return decoded.isNull() ? QImage() : decoded.scaled(size, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+}
+
+bool isOpaque(const QImage &image)
+{
+    if (!image.hasAlphaChannel())
+        return true;
+    const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < argb.height(); ++y) {
+        const auto *row = reinterpret_cast<const QRgb *>(argb.constScanLine(y));
+        for (int x = 0; x < argb.width(); ++x)
+            if (qAlpha(row[x]) != 255)
+                return false;
+    }
+    return true;
+}
+
+// How many different angles a ring turning by degreesPerStep can show.
+int reachableRingAngles(int degreesPerStep)
+{
+    const int step = int(std::abs(std::int64_t(degreesPerStep) % fullTurn));
+    return step == 0 ? 1 : fullTurn / std::gcd(step, fullTurn);
+}
+
+// The frame's format: the target's own where it is a 32-bit image (a
+// widget's backing store is one of these too), so blits are plain copies.
+int frameFormat(const QPainter &painter)
+{
+    const QPaintDevice *device = painter.device();
+    if (device && device->devType() == QInternal::Image) {
+        const QImage::Format format = static_cast<const QImage *>(device)->format();
+        if (format == QImage::Format_RGB32 || format == QImage::Format_ARGB32_Premultiplied)
+            return format;
+        return QImage::Format_Invalid;
+    }
+    return QImage::Format_RGB32;
+}
+
+} // namespace
+
+bool WheelRenderer::BaseKey::operator==(const BaseKey &o) const
+{
+    if (discAngle != o.discAngle || labelAngle != o.labelAngle || fontSize != o.fontSize || font != o.font
+        || pictures != o.pictures)
+        return false;
+    for (int k = 0; k < PrizeTable::prizeCount; ++k)
+        if (prizes[k].name != o.prizes[k].name || prizes[k].picture != o.prizes[k].picture)
+            return false;
+    return true;
+}
 
 void WheelRenderer::paint(QPainter &painter, QSize size, const Counters &c, const PrizeTable &table,
                           QFont &labelFont)
 {
-    const int w = size.width();
-    const int h = size.height();
-    const double s = std::min(w, h);
-    const int cx = w / 2;
-    const int cy = h / 2;
-    const int ring = int(s * 0.9555555555555556);
-    const int disc = int(s * 0.8666666666666667);
-    const int badge = int(s * 0.24444444444444444);
-    const double p = s * 0.044444444444444446;
-    const int icon = int(s * 0.12984444444444446);
-
-    auto scaled = [](const QString &path, int sw, int sh) {
-        return QImage(path).scaled(sw, sh, Qt::IgnoreAspectRatio, Qt::FastTransformation);
-    };
-    painter.translate(cx, cy);
-    painter.drawImage(-cx, -cy, scaled(QStringLiteral("://9.png"), w, h));
-    painter.rotate(c.ringStep * c.ringDegreesPerStep);
-    const int rq = int(-(s * 0.9555555555555556 * 0.5));
-    painter.drawImage(rq, rq, scaled(QStringLiteral("://1.png"), ring, ring));
-    painter.resetTransform();
-    painter.translate(cx, cy);
-    painter.rotate(c.wheelStep * c.wheelDegreesPerStep);
-    const int dq = int(-(s * 0.8666666666666667 * 0.5));
-    painter.drawImage(dq, dq, scaled(QStringLiteral("://6.png"), disc, disc));
-    painter.resetTransform();
-    painter.translate(cx, cy);
-    const int bq = int(-(s * 0.24444444444444444 * 0.5));
-    painter.drawImage(bq, bq, scaled(QStringLiteral("://5.png"), badge, badge));
-    painter.drawImage(int(-(p * 0.5)), int(-(p * 3.8)), scaled(QStringLiteral("://8.png"), int(p), int(p + p)));
-    painter.resetTransform();
-    painter.translate(cx, cy);
-    painter.rotate((c.wheelStep * c.wheelDegreesPerStep) % 360);
+    // QFont ignores sizes below 1 (with a warning) and keeps its previous size.
     if (table.fontSize > 0)
         labelFont.setPointSize(table.fontSize);
-    painter.setFont(labelFont);
-    painter.setPen(QColor(0, 160, 230));
-    for (int k = 0; k < PrizeTable::prizeCount; ++k) {
-        const QImage picture = scaled(table.prizes[k].picture, icon, icon);
-        if (k != 0)
-            painter.rotate(45);
-        painter.drawText(QRect(int(s * -0.13333333333333333), int(s * -0.38964444444444446),
-                               int(s * 0.26666666666666666), 2 * table.fontSize),
-                         table.prizes[k].name, QTextOption(Qt::AlignCenter));
-        painter.drawImage(int(s * -0.06491111111111111), int(s * -0.3074222222222222), picture);
+    const WheelGeometry g = WheelGeometry::compute(size.width(), size.height(), table.fontSize);
+
+    if (m_mode == Mode::Literal) {
+        m_lastPath = Mode::Literal;
+        drawScene(painter, g, literalScene(g, table), literalAngles(c), table, labelFont);
+        return;
     }
+    BaseKey key;
+    const Pictures pictures = fetchPictures(g, table, key.pictures);
+    m_pictures.endFrame();
+    if (m_mode == Mode::Fast) {
+        const Angles angles = steadyAngles(c);
+        key.discAngle = angles.disc;
+        key.labelAngle = angles.labels;
+        key.fontSize = table.fontSize;
+        key.font = labelFont.key();
+        key.prizes = table.prizes;
+        if (paintFast(painter, g, c, table, labelFont, pictures, key)) {
+            m_lastPath = Mode::Fast;
+            return;
+        }
+    }
+    m_lastPath = Mode::Cached;
+    drawScene(painter, g, cachedScene(g, pictures), steadyAngles(c), table, labelFont);
+}
+
+WheelRenderer::Angles WheelRenderer::literalAngles(const Counters &c)
+{
+    Angles a;
+    a.ring = wrapped32(std::int64_t(c.ringStep) * c.ringDegreesPerStep);
+    const int wheel = wrapped32(std::int64_t(c.wheelStep) * c.wheelDegreesPerStep);
+    a.disc = wheel;
+    a.labels = wheel % fullTurn;
+    return a;
+}
+
+// The ring angle reduced to a turn, so that it stays exact however long the
+// ring has been turning. The wheel keeps its unreduced angle, which a spin
+// keeps small, unless it would leave the 32-bit range.
+WheelRenderer::Angles WheelRenderer::steadyAngles(const Counters &c)
+{
+    Angles a;
+    a.ring = WheelMotion::ringAngle(c.ringStep, c.ringDegreesPerStep);
+    const std::int64_t wheel = std::int64_t(c.wheelStep) * c.wheelDegreesPerStep;
+    const bool fits = wheel >= std::numeric_limits<int>::min() && wheel <= std::numeric_limits<int>::max();
+    a.disc = fits ? qreal(wheel) : qreal(wheel % fullTurn);
+    a.labels = qreal(wheel % fullTurn);
+    return a;
+}
+
+WheelRenderer::Scene WheelRenderer::literalScene(const WheelGeometry &g, const PrizeTable &table) const
+{
+    Scene s;
+    s.background = literalImage(BuiltinImages::path(BuiltinImages::Background), g.window);
+    s.ring = literalImage(BuiltinImages::path(BuiltinImages::Ring), QSize(g.ringSide, g.ringSide));
+    s.disc = literalImage(BuiltinImages::path(BuiltinImages::Disc), QSize(g.discSide, g.discSide));
+    s.badge = literalImage(BuiltinImages::path(BuiltinImages::Badge), QSize(g.badgeSide, g.badgeSide));
+    s.pointer = literalImage(BuiltinImages::path(BuiltinImages::Pointer), g.pointer.size());
+    for (int k = 0; k < PrizeTable::prizeCount; ++k)
+        s.pictures[k] = literalImage(table.prizes[k].picture, QSize(g.pictureSide, g.pictureSide));
+    return s;
+}
+
+WheelRenderer::Scene WheelRenderer::cachedScene(const WheelGeometry &g, const Pictures &pictures)
+{
+    Scene s;
+    s.background = m_builtins.scaled(BuiltinImages::Background, g.window);
+    s.ring = m_builtins.scaled(BuiltinImages::Ring, QSize(g.ringSide, g.ringSide));
+    s.disc = m_builtins.scaled(BuiltinImages::Disc, QSize(g.discSide, g.discSide));
+    s.badge = m_builtins.scaled(BuiltinImages::Badge, QSize(g.badgeSide, g.badgeSide));
+    s.pointer = m_builtins.scaled(BuiltinImages::Pointer, g.pointer.size());
+    s.pictures = pictures;
+    return s;
+}
+
+WheelRenderer::Pictures WheelRenderer::fetchPictures(
+    const WheelGeometry &g, const PrizeTable &table,
+    std::array<PictureCache::Identity, PrizeTable::prizeCount> &identities)
+{
+    Pictures pictures;
+    for (int k = 0; k < PrizeTable::prizeCount; ++k) {
+        const PictureCache::Picture p = m_pictures.fetch(table.prizes[k].picture, g.pictureSide);
+        pictures[k] = p.image;
+        identities[k] = p.identity;
+    }
+    return pictures;
+}
+
+void WheelRenderer::drawScene(QPainter &painter, const WheelGeometry &g, const Scene &scene,
+                              const Angles &angles, const PrizeTable &table, QFont &labelFont)
+{
+    painter.save();
+    drawBackground(painter, g, scene.background);
+    drawRing(painter, g, scene.ring, angles.ring);
+    drawDisc(painter, g, scene.disc, angles.disc);
+    drawBadgeAndPointer(painter, g, scene.badge, scene.pointer);
+    drawLabels(painter, g, angles.labels, table, scene.pictures, labelFont);
+    painter.restore();
+}
+
+void WheelRenderer::drawBackground(QPainter &painter, const WheelGeometry &g, const QImage &background)
+{
+    painter.resetTransform();
+    painter.translate(g.centre);
+    painter.drawImage(-g.centre, background);
+}
+
+void WheelRenderer::drawRing(QPainter &painter, const WheelGeometry &g, const QImage &ring, qreal angle)
+{
+    painter.resetTransform();
+    painter.translate(g.centre);
+    painter.rotate(angle);
+    painter.drawImage(g.ringOffset, g.ringOffset, ring);
+}
+
+void WheelRenderer::drawDisc(QPainter &painter, const WheelGeometry &g, const QImage &disc, qreal angle)
+{
+    painter.resetTransform();
+    painter.translate(g.centre);
+    painter.rotate(angle);
+    painter.drawImage(g.discOffset, g.discOffset, disc);
+}
+
+void WheelRenderer::drawBadgeAndPointer(QPainter &painter, const WheelGeometry &g, const QImage &badge,
+                                        const QImage &pointer)
+{
+    painter.resetTransform();
+    painter.translate(g.centre);
+    painter.drawImage(g.badgeOffset, g.badgeOffset, badge);
+    painter.drawImage(g.pointer.topLeft(), pointer);
+}
+
+void WheelRenderer::drawLabels(QPainter &painter, const WheelGeometry &g, qreal angle, const PrizeTable &table,
+                               const Pictures &pictures, QFont &labelFont)
+{
+    painter.resetTransform();
+    painter.translate(g.centre);
+    painter.rotate(angle);
+    painter.setFont(labelFont);
+    painter.setPen(labelColour);
+    // Word wrap stays on; a name that does not fit is cut off at the band's edges.
+    const QTextOption centred(Qt::AlignCenter);
+    for (int k = 0; k < PrizeTable::prizeCount; ++k) {
+        if (k != 0)
+            painter.rotate(labelSpacingDegrees);
+        painter.drawText(g.nameBand, table.prizes[k].name, centred);
+        painter.drawImage(g.pictureTopLeft, pictures[k]);
+    }
+}
+
+bool WheelRenderer::paintFast(QPainter &painter, const WheelGeometry &g, const Counters &c,
+                              const PrizeTable &table, QFont &labelFont, const Pictures &pictures,
+                              const BaseKey &key)
+{
+    const int format = frameFormat(painter);
+    if (format == QImage::Format_Invalid)
+        return false;
+    if (g.window != m_fast.window || format != m_fast.format)
+        prepareFast(g, format);
+    if (!m_fast.usable || !g.innerPartsClearOf(m_fast.bandInner))
+        return false;
+
+    if (!m_fast.baseValid || !(key == m_fast.key)) {
+        m_fast.key = key;
+        rebuildBase(g, steadyAngles(c), table, labelFont, pictures);
+    }
+    if (!m_fast.baseClean)
+        return false;
+
+    const int ring = WheelMotion::ringAngle(c.ringStep, c.ringDegreesPerStep);
+    if (m_fast.angleInFrame != ring) {
+        if (!m_fast.band.has(ring))
+            finishRingAngle(g, ring, c.ringDegreesPerStep);
+        m_fast.band.apply(ring, m_fast.frame);
+        m_fast.angleInFrame = ring;
+    }
+    painter.save();
+    painter.resetTransform();
+    painter.drawImage(0, 0, m_fast.frame);
+    painter.restore();
+    return true;
+}
+
+// Works out, once per window size, where the ring can reach. The extents are
+// measured on the scaled artwork, so the band is right for any artwork; the
+// band path is used only when the disc stays clear of it.
+void WheelRenderer::prepareFast(const WheelGeometry &g, int format)
+{
+    m_fast = FastState();
+    m_fast.window = g.window;
+    m_fast.format = format;
+    static const bool opaqueBackground = isOpaque(BuiltinImages::source(BuiltinImages::Background));
+    if (g.wheelSize < minFastWheelSize || !opaqueBackground)
+        return;
+
+    const QImage &ring = m_builtins.scaled(BuiltinImages::Ring, QSize(g.ringSide, g.ringSide));
+    const QImage &disc = m_builtins.scaled(BuiltinImages::Disc, QSize(g.discSide, g.discSide));
+    const auto ringReach = RingBand::contentRadii(ring, QPoint(g.ringOffset, g.ringOffset));
+    const auto discReach = RingBand::contentRadii(disc, QPoint(g.discOffset, g.discOffset));
+    if (ringReach.first < 0)
+        return;
+    const double inner = ringReach.first - bandMargin;
+    if (discReach.second + bandMargin >= inner)
+        return;
+    m_fast.band.reset(g.window, g.centre, inner, ringReach.second + bandMargin);
+    m_fast.bandInner = inner;
+    m_fast.frame = QImage(g.window, QImage::Format(format));
+    m_fast.usable = true;
+}
+
+// Draws the frame without the ring, in the order of the full scene. Outside
+// the band the ring draws nothing, so the frame there is final; inside it
+// must still be plain background, or the band path is not exact.
+void WheelRenderer::rebuildBase(const WheelGeometry &g, const Angles &angles, const PrizeTable &table,
+                                QFont &labelFont, const Pictures &pictures)
+{
+    {
+        QPainter p(&m_fast.frame);
+        drawBackground(p, g, m_builtins.scaled(BuiltinImages::Background, g.window));
+    }
+    if (!m_fast.band.has(backgroundBand))
+        m_fast.band.store(backgroundBand, m_fast.frame);
+    {
+        QPainter p(&m_fast.frame);
+        drawDisc(p, g, m_builtins.scaled(BuiltinImages::Disc, QSize(g.discSide, g.discSide)), angles.disc);
+        drawBadgeAndPointer(p, g, m_builtins.scaled(BuiltinImages::Badge, QSize(g.badgeSide, g.badgeSide)),
+                            m_builtins.scaled(BuiltinImages::Pointer, g.pointer.size()));
+        drawLabels(p, g, angles.labels, table, pictures, labelFont);
+    }
+    m_fast.baseValid = true;
+    m_fast.baseClean = m_fast.band.matches(backgroundBand, m_fast.frame);
+    m_fast.angleInFrame = -1;
+}
+
+// Draws background and ring in a full-size scratch frame, exactly as the
+// full scene does (the same clipping gives the same sampling), and keeps the
+// band. The scratch frame is released once every angle the ring can show is kept.
+void WheelRenderer::finishRingAngle(const WheelGeometry &g, int angle, int degreesPerStep)
+{
+    if (m_fast.scratch.isNull())
+        m_fast.scratch = QImage(g.window, m_fast.frame.format());
+    {
+        QPainter p(&m_fast.scratch);
+        drawBackground(p, g, m_builtins.scaled(BuiltinImages::Background, g.window));
+        drawRing(p, g, m_builtins.scaled(BuiltinImages::Ring, QSize(g.ringSide, g.ringSide)), angle);
+    }
+    m_fast.band.store(angle, m_fast.scratch);
+    const int kept = m_fast.band.storedAngles() - (m_fast.band.has(backgroundBand) ? 1 : 0);
+    if (kept >= reachableRingAngles(degreesPerStep))
+        m_fast.scratch = QImage();
 }

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QImage>
+#include <QSize>
+#include <QString>
+
+#include <array>
+
+// The wheel's own artwork: each image decoded once for the whole program,
+// and one scaled copy per image kept for the size the window last asked for.
+class BuiltinImages
+{
+public:
+    enum Image { Background, Ring, Disc, Badge, Pointer, imageCount };
+
+    static QString path(Image image);
+
+    // The decoded image, shared by every user; decoded on first use.
+    static const QImage &source(Image image);
+
+    // The image scaled to size ignoring its aspect ratio without smoothing,
+    // as the wheel draws it; rescaled only when size changes.
+    const QImage &scaled(Image image, QSize size);
+
+private:
+    struct Scaled
+    {
+        QSize size;
+        QImage image;
+    };
+    std::array<Scaled, imageCount> m_scaled;
+};

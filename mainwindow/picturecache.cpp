@@ -1,0 +1,190 @@
+#include "mainwindow/picturecache.h"
+
+#include <QFile>
+#include <QImageIOHandler>
+#include <QImageReader>
+
+#include <algorithm>
+#include <cmath>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// A JPEG spends a few bits on every 8 × 8 block even when the picture is a
+// single colour, so one smaller than this many pixels per byte is truncated;
+// decoding it would fill the full decode size with grey for nothing.
+constexpr std::int64_t jpegMaxPixelsPerByte = 1024;
+// Below this size a truncated JPEG costs too little to be worth refusing.
+constexpr std::int64_t jpegPlausibilityCheckPixels = std::int64_t(1) << 20;
+constexpr int defaultBitsPerPixel = 32;
+
+// A file opened from a descriptor that still answers to its path's name, so
+// that the image reader tries the format named by the suffix first (and then
+// the file's content), exactly as QImage(path) does.
+class DescriptorFile : public QFile
+{
+public:
+    explicit DescriptorFile(const QString &name) : m_name(name) {}
+    QString fileName() const override { return m_name; }
+
+private:
+    QString m_name;
+};
+
+bool isResource(const QString &path)
+{
+    return path.startsWith(QLatin1Char(':'));
+}
+
+// The size the JPEG reader decodes at when asked for target: libjpeg scales
+// by M/8 with the smallest M that keeps both sides at least the target's.
+QSize jpegDecodeSize(QSize source, QSize target)
+{
+    const double f = std::min(double(source.width()) / target.width(),
+                              double(source.height()) / target.height());
+    const int m = std::clamp(int(std::ceil(8 / f)), 1, 8);
+    return QSize(int((std::int64_t(source.width()) * m + 7) / 8),
+                 int((std::int64_t(source.height()) * m + 7) / 8));
+}
+
+int bitsPerPixel(QImageReader &reader)
+{
+    const QImage::Format format = reader.imageFormat();
+    if (format == QImage::Format_Invalid)
+        return defaultBitsPerPixel;
+    return std::max(defaultBitsPerPixel, int(QImage::toPixelFormat(format).bitsPerPixel()));
+}
+
+} // namespace
+
+bool PictureCache::Identity::operator==(const Identity &o) const
+{
+    return exists == o.exists && regular == o.regular && device == o.device && inode == o.inode
+        && size == o.size && mtimeSec == o.mtimeSec && mtimeNsec == o.mtimeNsec
+        && ctimeSec == o.ctimeSec && ctimeNsec == o.ctimeNsec;
+}
+
+PictureCache::Identity PictureCache::identityOf(const QString &path)
+{
+    Identity id;
+    if (isResource(path)) {
+        // Built into the program and never changing.
+        id.exists = id.regular = QFile::exists(path);
+        return id;
+    }
+    struct stat st;
+    if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return id;
+    id.exists = true;
+    id.regular = S_ISREG(st.st_mode);
+    id.device = st.st_dev;
+    id.inode = st.st_ino;
+    id.size = st.st_size;
+    id.mtimeSec = st.st_mtim.tv_sec;
+    id.mtimeNsec = st.st_mtim.tv_nsec;
+    id.ctimeSec = st.st_ctim.tv_sec;
+    id.ctimeNsec = st.st_ctim.tv_nsec;
+    return id;
+}
+
+PictureCache::Picture PictureCache::fetch(const QString &path, int side)
+{
+    const Identity id = identityOf(path);
+    auto it = m_entries.find(path);
+    const bool known = it != m_entries.end();
+    if (!known)
+        it = m_entries.insert(path, Entry());
+    Entry &entry = it.value();
+    entry.usedThisFrame = true;
+
+    const bool reduced = !entry.working.isNull() && entry.working.size() != entry.sourceSize;
+    const bool tooSmall = reduced && side > std::max(entry.working.width(), entry.working.height());
+    if (!known || entry.identity != id || tooSmall) {
+        entry.identity = id;
+        decode(entry, path, side);
+    }
+    if (entry.scaledSide != side) {
+        entry.scaledSide = side;
+        entry.scaled = entry.working.isNull()
+            ? QImage()
+            : entry.working.scaled(side, side, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    }
+    return Picture { id, entry.scaled };
+}
+
+void PictureCache::endFrame()
+{
+    for (auto it = m_entries.begin(); it != m_entries.end();) {
+        if (it->usedThisFrame) {
+            it->usedThisFrame = false;
+            ++it;
+        } else {
+            it = m_entries.erase(it);
+        }
+    }
+}
+
+void PictureCache::decode(Entry &entry, const QString &path, int side)
+{
+    entry.working = QImage();
+    entry.sourceSize = QSize();
+    entry.scaledSide = -1;
+    if (!entry.identity.regular)
+        return;
+    ++m_decodeCount;
+    if (isResource(path)) {
+        QImageReader reader(path);
+        entry.working = read(reader, entry, side, 0);
+        return;
+    }
+    // O_NONBLOCK: should a pipe have replaced the file since the stat, the
+    // open returns at once, and the fstat below turns it away.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return;
+    }
+    DescriptorFile file(path);
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return;
+    }
+    QImageReader reader(&file);
+    entry.working = read(reader, entry, side, st.st_size);
+}
+
+QImage PictureCache::read(QImageReader &reader, Entry &entry, int side, std::int64_t fileSize)
+{
+    const QSize size = reader.size();
+    if (!size.isValid() || size.isEmpty())
+        return QImage(); // no header we can trust, so no bound on the decode
+    entry.sourceSize = size;
+
+    const int bound = std::max(workingSide, side);
+    const QSize working(std::min(size.width(), bound), std::min(size.height(), bound));
+    QSize decoded = size;
+    const bool isJpeg = reader.format() == "jpeg";
+    if (working != size && reader.supportsOption(QImageIOHandler::ScaledSize)) {
+        reader.setScaledSize(working);
+        if (isJpeg)
+            decoded = jpegDecodeSize(size, working);
+    }
+    const std::int64_t pixels = std::int64_t(decoded.width()) * decoded.height();
+    if (pixels * bitsPerPixel(reader) / 8 > maxDecodeBytes)
+        return QImage();
+    const std::int64_t announced = std::int64_t(size.width()) * size.height();
+    if (isJpeg && fileSize > 0 && announced > jpegPlausibilityCheckPixels
+        && fileSize < announced / jpegMaxPixelsPerByte)
+        return QImage();
+
+    QImage image = reader.read();
+    if (image.size() != working && !image.isNull())
+        image = image.scaled(working, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    return image;
+}

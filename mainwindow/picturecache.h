@@ -1,0 +1,79 @@
+#pragma once
+
+#include <QHash>
+#include <QImage>
+#include <QSize>
+#include <QString>
+
+#include <cstdint>
+
+class QImageReader;
+
+// Prize pictures, decoded once per version of their file and kept scaled to
+// the side the wheel draws them at. Each lookup costs one stat() of the path;
+// a file replaced on disk changes its identity and is decoded again at the
+// next lookup. Anything but an ordinary file draws nothing and is never
+// opened, so a folder, a device or a pipe cannot block the caller.
+class PictureCache
+{
+public:
+    // What one stat() tells about a path: enough to notice any replacement.
+    struct Identity
+    {
+        bool exists = false;
+        bool regular = false;
+        std::uint64_t device = 0;
+        std::uint64_t inode = 0;
+        std::int64_t size = 0;
+        std::int64_t mtimeSec = 0;
+        std::int64_t mtimeNsec = 0;
+        std::int64_t ctimeSec = 0;
+        std::int64_t ctimeNsec = 0;
+
+        bool operator==(const Identity &o) const;
+        bool operator!=(const Identity &o) const { return !(*this == o); }
+    };
+
+    struct Picture
+    {
+        Identity identity;
+        QImage image; // scaled to side × side; null when the file does not load
+    };
+
+    // A decode that needs more memory than this is refused (the allocation
+    // limit later Qt versions apply by default).
+    static constexpr std::int64_t maxDecodeBytes = std::int64_t(256) << 20;
+    // Larger pictures are kept at most this many pixels per side (or the
+    // drawn side, if larger): plenty for the wheel's pictures, which are 13 %
+    // of the window's smaller side, while eight camera photos stay small.
+    static constexpr int workingSide = 512;
+
+    // The picture at path scaled to side × side (aspect ratio ignored, no
+    // smoothing), with the identity of the file it came from.
+    Picture fetch(const QString &path, int side);
+
+    // Drops entries not fetched since the previous call; call once per frame.
+    void endFrame();
+
+    // Number of times a file was opened to be decoded, failed ones included.
+    int decodeCount() const { return m_decodeCount; }
+
+    static Identity identityOf(const QString &path);
+
+private:
+    struct Entry
+    {
+        Identity identity;
+        QImage working;         // the decoded picture, possibly reduced
+        QSize sourceSize;       // size announced by the file
+        int scaledSide = -1;
+        QImage scaled;
+        bool usedThisFrame = true;
+    };
+
+    void decode(Entry &entry, const QString &path, int side);
+    QImage read(QImageReader &reader, Entry &entry, int side, std::int64_t fileSize);
+
+    QHash<QString, Entry> m_entries;
+    int m_decodeCount = 0;
+};

@@ -1,0 +1,112 @@
+#include "mainwindow/ringband.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+// First and one-past-last x of the pixels of row y whose centres lie within
+// radius of centre; first == last when there are none.
+QPair<int, int> rowWithin(double dy, int cx, double radius, int width)
+{
+    if (radius < 0 || std::fabs(dy) > radius)
+        return { 0, 0 };
+    const double half = std::sqrt(radius * radius - dy * dy);
+    // Pixel x has its centre at x + 0.5.
+    const int first = std::max(0, int(std::ceil(cx - half - 0.5)));
+    const int last = std::min(width, int(std::floor(cx + half - 0.5)) + 1);
+    return { first, std::max(first, last) };
+}
+
+} // namespace
+
+void RingBand::reset(QSize window, QPoint centre, double inner, double outer)
+{
+    m_window = window;
+    m_spans.clear();
+    m_angles.clear();
+    m_pixelCount = 0;
+    for (int y = 0; y < window.height(); ++y) {
+        const double dy = y + 0.5 - centre.y();
+        const auto out = rowWithin(dy, centre.x(), outer, window.width());
+        // Pixels strictly inside inner are left out; the hole is open, so
+        // shrink it by a hair to keep a centre exactly at inner in the band.
+        const auto hole = rowWithin(dy, centre.x(), inner - 1e-9, window.width());
+        auto add = [&](int from, int to) {
+            if (to > from) {
+                m_spans.append({ y, from, to - from });
+                m_pixelCount += to - from;
+            }
+        };
+        if (hole.first == hole.second) {
+            add(out.first, out.second);
+        } else {
+            add(out.first, hole.first);
+            add(hole.second, out.second);
+        }
+    }
+}
+
+void RingBand::store(int angle, const QImage &frame)
+{
+    Q_ASSERT(frame.size() == m_window && frame.depth() == 32);
+    QVector<quint32> &pixels = m_angles[angle];
+    pixels.resize(m_pixelCount);
+    quint32 *to = pixels.data();
+    for (const Span &s : m_spans) {
+        const auto *row = reinterpret_cast<const quint32 *>(frame.constScanLine(s.y));
+        std::memcpy(to, row + s.x, size_t(s.length) * sizeof(quint32));
+        to += s.length;
+    }
+}
+
+void RingBand::apply(int angle, QImage &frame) const
+{
+    Q_ASSERT(frame.size() == m_window && frame.depth() == 32);
+    const auto it = m_angles.constFind(angle);
+    if (it == m_angles.constEnd())
+        return;
+    const quint32 *from = it->constData();
+    for (const Span &s : m_spans) {
+        auto *row = reinterpret_cast<quint32 *>(frame.scanLine(s.y));
+        std::memcpy(row + s.x, from, size_t(s.length) * sizeof(quint32));
+        from += s.length;
+    }
+}
+
+bool RingBand::matches(int angle, const QImage &frame) const
+{
+    const auto it = m_angles.constFind(angle);
+    if (it == m_angles.constEnd() || frame.size() != m_window || frame.depth() != 32)
+        return false;
+    const quint32 *from = it->constData();
+    for (const Span &s : m_spans) {
+        const auto *row = reinterpret_cast<const quint32 *>(frame.constScanLine(s.y));
+        if (std::memcmp(row + s.x, from, size_t(s.length) * sizeof(quint32)) != 0)
+            return false;
+        from += s.length;
+    }
+    return true;
+}
+
+QPair<double, double> RingBand::contentRadii(const QImage &image, QPoint topLeft)
+{
+    if (image.isNull())
+        return { -1, -1 };
+    const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
+    double nearest = -1;
+    double farthest = -1;
+    for (int y = 0; y < argb.height(); ++y) {
+        const auto *row = reinterpret_cast<const QRgb *>(argb.constScanLine(y));
+        const double dy = topLeft.y() + y + 0.5;
+        for (int x = 0; x < argb.width(); ++x) {
+            if (qAlpha(row[x]) == 0)
+                continue;
+            const double d = std::hypot(topLeft.x() + x + 0.5, dy);
+            nearest = nearest < 0 ? d : std::min(nearest, d);
+            farthest = std::max(farthest, d);
+        }
+    }
+    return { nearest, farthest };
+}

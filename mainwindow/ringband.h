@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QHash>
+#include <QImage>
+#include <QPoint>
+#include <QSize>
+#include <QVector>
+
+// The annulus of window pixels the ring of lights can reach, and the finished
+// pixels of that annulus (background with the ring on top) for every ring
+// angle seen so far. Outside the annulus the ring leaves the frame untouched,
+// so moving the ring on only means copying its band into the frame.
+class RingBand
+{
+public:
+    // The pixels of a window of the given size whose centres lie between
+    // inner and outer (inclusive) from centre. Forgets all stored angles.
+    void reset(QSize window, QPoint centre, double inner, double outer);
+
+    int pixelCount() const { return m_pixelCount; }
+    int storedAngles() const { return m_angles.size(); }
+    bool has(int angle) const { return m_angles.contains(angle); }
+
+    // Keeps the band's pixels of frame, which must be of the window's size
+    // and a 32-bit format, under the given key (a ring angle).
+    void store(int angle, const QImage &frame);
+    // Writes the pixels stored under angle into frame.
+    void apply(int angle, QImage &frame) const;
+    // True when frame holds exactly the pixels stored under angle.
+    bool matches(int angle, const QImage &frame) const;
+    void forget(int angle) { m_angles.remove(angle); }
+
+    // Distances from origin of the nearest and farthest pixel centres whose
+    // alpha is not zero, for an image drawn with its top-left corner at
+    // topLeft; {-1, -1} for an image with no visible pixel.
+    static QPair<double, double> contentRadii(const QImage &image, QPoint topLeft);
+
+private:
+    struct Span
+    {
+        int y;
+        int x;
+        int length;
+    };
+
+    QSize m_window;
+    QVector<Span> m_spans;
+    int m_pixelCount = 0;
+    QHash<int, QVector<quint32>> m_angles;
+};
