@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -19,6 +20,15 @@ double farthestCorner(const QRect &r)
         for (double y : ys)
             reach = std::max(reach, std::hypot(x, y));
     return reach;
+}
+
+// 2 × fontSize, held within half the int range: a hand-edited prize file may
+// hold any 32-bit size, and QRect adds the height to the top edge itself.
+// Such a band is far taller than any window either way.
+int nameBandHeight(int fontSize)
+{
+    constexpr long long limit = std::numeric_limits<int>::max() / 2;
+    return int(std::clamp(2LL * fontSize, -limit, limit));
 }
 
 } // namespace
@@ -44,7 +54,8 @@ WheelGeometry WheelGeometry::compute(int width, int height, int fontSize)
 
     g.pictureSide = int(s * pictureFactor);
     g.pictureTopLeft = QPoint(int(s * pictureXFactor), int(s * pictureYFactor));
-    g.nameBand = QRect(int(s * nameXFactor), int(s * nameYFactor), int(s * nameWidthFactor), 2 * fontSize);
+    g.nameBand = QRect(int(s * nameXFactor), int(s * nameYFactor), int(s * nameWidthFactor),
+                       nameBandHeight(fontSize));
     return g;
 }
 
