@@ -1,0 +1,237 @@
+// Offscreen frame times of the literal reference renderer, the program's
+// renderer and a bare full-window blit, and the memory the program's renderer
+// needs with eight camera photos as prize pictures. Not a test: it only
+// prints figures (see README.md).
+
+#include "mainwindow/wheelrenderer.h"
+#include "prizes/prizetable.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFont>
+#include <QImage>
+#include <QPainter>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTextStream>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+namespace {
+
+constexpr int pictureSide = 256;
+constexpr QSize photoSize(4000, 3000);
+constexpr int photoQuality = 90;
+constexpr int programFrames = 720; // every ring angle twenty times, every wheel angle many times
+constexpr int literalEvery = 10;   // the literal way is slow: one frame in ten, 72 in all
+// A spin moves the wheel every 30 ms or more while the ring moves every 10 ms.
+constexpr int ringStepsPerWheelStep = 3;
+
+struct Stats
+{
+    double median = 0;
+    double mean = 0;
+};
+
+Stats stats(std::vector<double> ms)
+{
+    Stats s;
+    std::sort(ms.begin(), ms.end());
+    s.median = ms[ms.size() / 2];
+    double sum = 0;
+    for (double v : ms)
+        sum += v;
+    s.mean = sum / ms.size();
+    return s;
+}
+
+// Colourful, noisy pictures, so that decoding them costs what a real picture costs.
+void writePicture(const QString &path, QSize size, int seed, const char *format, int quality)
+{
+    QImage image(size, QImage::Format_RGB32);
+    QRandomGenerator random(seed);
+    for (int y = 0; y < size.height(); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+        for (int x = 0; x < size.width(); ++x) {
+            const int n = int(random.bounded(48));
+            line[x] = qRgb((x * 255 / size.width() + seed * 40 + n) & 255, (y * 255 / size.height() + n) & 255,
+                           (seed * 90 + (x ^ y) + n) & 255);
+        }
+    }
+    image.save(path, format, quality);
+}
+
+PrizeTable tableFor(const QString &folder, const QString &suffix)
+{
+    PrizeTable table;
+    for (int k = 0; k < PrizeTable::prizeCount; ++k) {
+        table.prizes[k].name = QString::fromUtf8("华丽登场");
+        table.prizes[k].picture = QDir(folder).filePath(QString::number(k) + suffix);
+    }
+    return table;
+}
+
+double timeFrame(QImage &device, const std::function<void(QPainter &)> &draw)
+{
+    QElapsedTimer timer;
+    timer.start();
+    QPainter painter(&device); // a new painter per frame, as in a paint event
+    draw(painter);
+    painter.end();
+    return timer.nsecsElapsed() / 1e6;
+}
+
+WheelRenderer::Counters countersAt(int frame, bool spinning)
+{
+    WheelRenderer::Counters c;
+    c.ringStep = frame;
+    c.wheelStep = spinning ? -(frame / ringStepsPerWheelStep) : 0;
+    return c;
+}
+
+// The four ways take turns frame by frame, so that whatever else the machine
+// is doing weighs on them alike and the ratios stay fair.
+void benchSize(QSize size, const PrizeTable &table, QTextStream &out)
+{
+    QImage device(size, QImage::Format_RGB32); // the format of the window's backing store
+    QFont font;
+    font.setFamily(QStringLiteral("Microsoft YaHei"));
+    QImage opaque(size, QImage::Format_RGB32);
+    opaque.fill(Qt::darkCyan);
+    WheelRenderer literal(WheelRenderer::Mode::Literal);
+    WheelRenderer spinning;
+    WheelRenderer idle;
+    std::vector<double> a, bSpin, bIdle, c;
+    for (int i = 0; i < programFrames; ++i) {
+        if (i % literalEvery == 0) {
+            const int k = i / literalEvery;
+            a.push_back(timeFrame(device, [&](QPainter &p) { literal.paint(p, size, countersAt(k, true), table, font); }));
+        }
+        bSpin.push_back(timeFrame(device, [&](QPainter &p) { spinning.paint(p, size, countersAt(i, true), table, font); }));
+        bIdle.push_back(timeFrame(device, [&](QPainter &p) { idle.paint(p, size, countersAt(i, false), table, font); }));
+        c.push_back(timeFrame(device, [&](QPainter &p) { p.drawImage(0, 0, opaque); }));
+    }
+    const bool fast = spinning.lastPath() == WheelRenderer::Mode::Fast;
+    const Stats sa = stats(a), ss = stats(bSpin), si = stats(bIdle), sc = stats(c);
+    out << QString("%1x%2  a literal %3 ms | b program: spin %4 ms (mean %5), idle %6 ms (mean %7)%8 | "
+                   "c blit %9 ms | a/b %10 (idle %11) | b/c %12 (idle %13)\n")
+               .arg(size.width())
+               .arg(size.height())
+               .arg(sa.median, 0, 'f', 2)
+               .arg(ss.median, 0, 'f', 3)
+               .arg(ss.mean, 0, 'f', 3)
+               .arg(si.median, 0, 'f', 3)
+               .arg(si.mean, 0, 'f', 3)
+               .arg(fast ? "" : " [fallback]")
+               .arg(sc.median, 0, 'f', 3)
+               .arg(sa.median / ss.median, 0, 'f', 0)
+               .arg(sa.median / si.median, 0, 'f', 0)
+               .arg(ss.median / sc.median, 0, 'f', 2)
+               .arg(si.median / sc.median, 0, 'f', 2);
+    out.flush();
+}
+
+long peakRssKiB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').first().toLong();
+    return -1;
+}
+
+// Run in its own process: the 48 MB images written here would otherwise
+// count towards the peak being measured.
+int makePhotos(const QString &folder)
+{
+    for (int k = 0; k < PrizeTable::prizeCount; ++k)
+        writePicture(QDir(folder).filePath(QString::number(k) + ".jpg"), photoSize, k, "JPEG", photoQuality);
+    return 0;
+}
+
+int benchPhotos(const QString &program, QTextStream &out)
+{
+    QTemporaryDir folder;
+    if (QProcess::execute(program, { "--make-photos", folder.path() }) != 0) {
+        out << "could not write the photos\n";
+        return 1;
+    }
+    const long before = peakRssKiB();
+    const QSize size(1920, 1080);
+    const PrizeTable table = tableFor(folder.path(), ".jpg");
+    QImage device(size, QImage::Format_RGB32);
+    QFont font;
+    font.setFamily(QStringLiteral("Microsoft YaHei"));
+    WheelRenderer renderer;
+    std::vector<double> ms;
+    int firstFrameDecodes = 0;
+    for (int i = 0; i < programFrames; ++i) {
+        ms.push_back(timeFrame(device, [&](QPainter &p) { renderer.paint(p, size, countersAt(i, true), table, font); }));
+        if (i == 0)
+            firstFrameDecodes = renderer.pictureDecodeCount();
+    }
+    const Stats t = stats(ms);
+    const int decodesAfterFirst = renderer.pictureDecodeCount() - firstFrameDecodes;
+    out << QString("photos: eight %1x%2 JPEGs at 1920x1080: peak RSS %3 MiB (%4 MiB before the first frame), "
+                   "decodes %5 in the first frame and %6 after it, frame median %7 ms, mean %8 ms\n")
+               .arg(photoSize.width())
+               .arg(photoSize.height())
+               .arg(peakRssKiB() / 1024.0, 0, 'f', 1)
+               .arg(before / 1024.0, 0, 'f', 1)
+               .arg(firstFrameDecodes)
+               .arg(decodesAfterFirst)
+               .arg(t.median, 0, 'f', 3)
+               .arg(t.mean, 0, 'f', 3);
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QCommandLineParser parser;
+    parser.addHelpOption();
+    parser.addOption({ "photos", "Measure peak memory with eight camera photos instead of frame times." });
+    parser.addOption({ "make-photos", "Write the photos into <folder> and exit.", "folder" });
+    parser.addOption({ "shot", "Write one frame at 500x500 with the benchmark's pictures to <file>.", "file" });
+    parser.process(app);
+    QTextStream out(stdout);
+
+    if (parser.isSet("make-photos"))
+        return makePhotos(parser.value("make-photos"));
+    if (parser.isSet("photos"))
+        return benchPhotos(QCoreApplication::applicationFilePath(), out);
+
+    QTemporaryDir folder;
+    for (int k = 0; k < PrizeTable::prizeCount; ++k)
+        writePicture(QDir(folder.path()).filePath(QString::number(k) + ".png"), QSize(pictureSide, pictureSide), k,
+                     "PNG", -1);
+    const PrizeTable table = tableFor(folder.path(), ".png");
+    if (parser.isSet("shot")) {
+        QImage frame(500, 500, QImage::Format_RGB32);
+        QFont font;
+        WheelRenderer renderer;
+        QPainter painter(&frame);
+        renderer.paint(painter, frame.size(), WheelRenderer::Counters(), table, font);
+        painter.end();
+        return frame.save(parser.value("shot")) ? 0 : 1;
+    }
+    out << "ms per frame, medians; b = the program's renderer, spin = the wheel moving every "
+        << ringStepsPerWheelStep << " ring steps, idle = only the ring turning\n";
+    for (const QSize size : { QSize(500, 500), QSize(1000, 1000), QSize(1920, 1080) })
+        benchSize(size, table, out);
+    return 0;
+}
