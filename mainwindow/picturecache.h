@@ -43,10 +43,12 @@ public:
     // A decode that needs more memory than this is refused (the allocation
     // limit later Qt versions apply by default).
     static constexpr std::int64_t maxDecodeBytes = std::int64_t(256) << 20;
-    // Larger pictures are kept at most this many pixels per side (or the
-    // drawn side, if larger): plenty for the wheel's pictures, which are 13 %
-    // of the window's smaller side, while eight camera photos stay small.
-    static constexpr int workingSide = 512;
+    // Larger pictures are kept at most this many pixels per side, or the
+    // drawn side if that is larger. Pictures are drawn at 13 % of the
+    // window's smaller side, so this serves windows up to about 1970 pixels
+    // high without decoding again on a resize, while eight camera photos
+    // take 2 MB instead of 380.
+    static constexpr int workingSide = 256;
 
     // The picture at path scaled to side × side (aspect ratio ignored, no
     // smoothing), with the identity of the file it came from.

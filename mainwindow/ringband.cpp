@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 namespace {
+
+// The frames are opaque: red, green and blue are all there is to keep.
+constexpr int bytesPerPixel = 3;
 
 // First and one-past-last x of the pixels of row y whose centres lie within
 // radius of centre; first == last when there are none.
@@ -51,13 +53,17 @@ void RingBand::reset(QSize window, QPoint centre, double inner, double outer)
 void RingBand::store(int angle, const QImage &frame)
 {
     Q_ASSERT(frame.size() == m_window && frame.depth() == 32);
-    QVector<quint32> &pixels = m_angles[angle];
-    pixels.resize(m_pixelCount);
-    quint32 *to = pixels.data();
+    QVector<quint8> &pixels = m_angles[angle];
+    pixels.resize(m_pixelCount * bytesPerPixel);
+    quint8 *to = pixels.data();
     for (const Span &s : m_spans) {
-        const auto *row = reinterpret_cast<const quint32 *>(frame.constScanLine(s.y));
-        std::memcpy(to, row + s.x, size_t(s.length) * sizeof(quint32));
-        to += s.length;
+        const auto *row = reinterpret_cast<const QRgb *>(frame.constScanLine(s.y)) + s.x;
+        for (int i = 0; i < s.length; ++i) {
+            to[0] = quint8(qRed(row[i]));
+            to[1] = quint8(qGreen(row[i]));
+            to[2] = quint8(qBlue(row[i]));
+            to += bytesPerPixel;
+        }
     }
 }
 
@@ -67,11 +73,13 @@ void RingBand::apply(int angle, QImage &frame) const
     const auto it = m_angles.constFind(angle);
     if (it == m_angles.constEnd())
         return;
-    const quint32 *from = it->constData();
+    const quint8 *from = it->constData();
     for (const Span &s : m_spans) {
-        auto *row = reinterpret_cast<quint32 *>(frame.scanLine(s.y));
-        std::memcpy(row + s.x, from, size_t(s.length) * sizeof(quint32));
-        from += s.length;
+        auto *row = reinterpret_cast<QRgb *>(frame.scanLine(s.y)) + s.x;
+        for (int i = 0; i < s.length; ++i) {
+            row[i] = qRgb(from[0], from[1], from[2]);
+            from += bytesPerPixel;
+        }
     }
 }
 
@@ -80,12 +88,14 @@ bool RingBand::matches(int angle, const QImage &frame) const
     const auto it = m_angles.constFind(angle);
     if (it == m_angles.constEnd() || frame.size() != m_window || frame.depth() != 32)
         return false;
-    const quint32 *from = it->constData();
+    const quint8 *from = it->constData();
     for (const Span &s : m_spans) {
-        const auto *row = reinterpret_cast<const quint32 *>(frame.constScanLine(s.y));
-        if (std::memcmp(row + s.x, from, size_t(s.length) * sizeof(quint32)) != 0)
-            return false;
-        from += s.length;
+        const auto *row = reinterpret_cast<const QRgb *>(frame.constScanLine(s.y)) + s.x;
+        for (int i = 0; i < s.length; ++i) {
+            if (row[i] != qRgb(from[0], from[1], from[2]))
+                return false;
+            from += bytesPerPixel;
+        }
     }
     return true;
 }

@@ -21,8 +21,9 @@ public:
     int storedAngles() const { return m_angles.size(); }
     bool has(int angle) const { return m_angles.contains(angle); }
 
-    // Keeps the band's pixels of frame, which must be of the window's size
-    // and a 32-bit format, under the given key (a ring angle).
+    // Keeps the band's pixels of frame, which must be of the window's size,
+    // in a 32-bit format and opaque, under the given key (a ring angle).
+    // Only the colour is kept: three bytes a pixel instead of four.
     void store(int angle, const QImage &frame);
     // Writes the pixels stored under angle into frame.
     void apply(int angle, QImage &frame) const;
@@ -46,5 +47,5 @@ private:
     QSize m_window;
     QVector<Span> m_spans;
     int m_pixelCount = 0;
-    QHash<int, QVector<quint32>> m_angles;
+    QHash<int, QVector<quint8>> m_angles;
 };

@@ -9,7 +9,6 @@
 
 #include <cstdint>
 #include <limits>
-#include <numeric>
 
 namespace {
 
@@ -51,13 +50,6 @@ bool isOpaque(const QImage &image)
                 return false;
     }
     return true;
-}
-
-// How many different angles a ring turning by degreesPerStep can show.
-int reachableRingAngles(int degreesPerStep)
-{
-    const int step = int(std::abs(std::int64_t(degreesPerStep) % fullTurn));
-    return step == 0 ? 1 : fullTurn / std::gcd(step, fullTurn);
 }
 
 // The frame's format: the target's own where it is a 32-bit image (a
@@ -264,9 +256,10 @@ bool WheelRenderer::paintFast(QPainter &painter, const WheelGeometry &g, const C
 
     const int ring = WheelMotion::ringAngle(c.ringStep, c.ringDegreesPerStep);
     if (m_fast.angleInFrame != ring) {
-        if (!m_fast.band.has(ring))
-            finishRingAngle(g, ring, c.ringDegreesPerStep);
-        m_fast.band.apply(ring, m_fast.frame);
+        if (m_fast.band.has(ring))
+            m_fast.band.apply(ring, m_fast.frame);
+        else
+            finishRingAngle(g, ring);
         m_fast.angleInFrame = ring;
     }
     painter.save();
@@ -327,20 +320,16 @@ void WheelRenderer::rebuildBase(const WheelGeometry &g, const Angles &angles, co
     m_fast.angleInFrame = -1;
 }
 
-// Draws background and ring in a full-size scratch frame, exactly as the
-// full scene does (the same clipping gives the same sampling), and keeps the
-// band. The scratch frame is released once every angle the ring can show is kept.
-void WheelRenderer::finishRingAngle(const WheelGeometry &g, int angle, int degreesPerStep)
+// Finishes the band for a new ring angle in the frame itself: with the band
+// reset to plain background, drawing the ring over the whole frame changes
+// only the band, and samples exactly as in the full scene, since the frame
+// has the window's size.
+void WheelRenderer::finishRingAngle(const WheelGeometry &g, int angle)
 {
-    if (m_fast.scratch.isNull())
-        m_fast.scratch = QImage(g.window, m_fast.frame.format());
+    m_fast.band.apply(backgroundBand, m_fast.frame);
     {
-        QPainter p(&m_fast.scratch);
-        drawBackground(p, g, m_builtins.scaled(BuiltinImages::Background, g.window));
+        QPainter p(&m_fast.frame);
         drawRing(p, g, m_builtins.scaled(BuiltinImages::Ring, QSize(g.ringSide, g.ringSide)), angle);
     }
-    m_fast.band.store(angle, m_fast.scratch);
-    const int kept = m_fast.band.storedAngles() - (m_fast.band.has(backgroundBand) ? 1 : 0);
-    if (kept >= reachableRingAngles(degreesPerStep))
-        m_fast.scratch = QImage();
+    m_fast.band.store(angle, m_fast.frame);
 }

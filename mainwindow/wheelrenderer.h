@@ -93,8 +93,7 @@ private:
         bool usable = false;
         double bandInner = 0;
         RingBand band;
-        QImage frame;   // everything but the ring, then the ring's band on top
-        QImage scratch; // background and ring, while angles are being finished
+        QImage frame; // everything but the ring, then the ring's band on top
         bool baseValid = false;
         bool baseClean = false; // the base leaves the band to the background
         BaseKey key;
@@ -124,7 +123,7 @@ private:
     void prepareFast(const WheelGeometry &g, int format);
     void rebuildBase(const WheelGeometry &g, const Angles &angles, const PrizeTable &table, QFont &labelFont,
                      const Pictures &pictures);
-    void finishRingAngle(const WheelGeometry &g, int angle, int degreesPerStep);
+    void finishRingAngle(const WheelGeometry &g, int angle);
 
     Mode m_mode;
     Mode m_lastPath = Mode::Literal;
