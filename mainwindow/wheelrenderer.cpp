@@ -54,10 +54,14 @@ bool isOpaque(const QImage &image)
 
 // The frame's format: the target's own where it is a 32-bit image (a
 // widget's backing store is one of these too), so blits are plain copies.
+// Invalid where a blit of a frame of the window's size would not give the
+// target's own pixels: other image formats and scaled (high-DPI) targets.
 int frameFormat(const QPainter &painter)
 {
     const QPaintDevice *device = painter.device();
-    if (device && device->devType() == QInternal::Image) {
+    if (!device || device->devicePixelRatioF() != 1)
+        return QImage::Format_Invalid;
+    if (device->devType() == QInternal::Image) {
         const QImage::Format format = static_cast<const QImage *>(device)->format();
         if (format == QImage::Format_RGB32 || format == QImage::Format_ARGB32_Premultiplied)
             return format;

@@ -186,6 +186,8 @@ private slots:
     void cachedMatchesLiteral();
     void fastMatchesLiteral_data();
     void fastMatchesLiteral();
+    void otherTargets_data();
+    void otherTargets();
     void fastFollowsEveryChange();
     void fastStaysCloseForUnreducedAngles();
 
@@ -342,6 +344,42 @@ void TestWheelRenderer::fastMatchesLiteral()
     QCOMPARE(fast.lastPath() == Mode::Fast, bandPath);
     const QImage literal = renderOnce(Mode::Literal, window, counters(ringStep, wheelStep), table);
     QCOMPARE(differingPixels(frame, literal), 0);
+}
+
+void TestWheelRenderer::otherTargets_data()
+{
+    QTest::addColumn<int>("format");
+    QTest::addColumn<qreal>("pixelRatio");
+    QTest::addColumn<bool>("bandPath");
+
+    QTest::newRow("premultiplied ARGB") << int(QImage::Format_ARGB32_Premultiplied) << 1.0 << true;
+    QTest::newRow("24-bit RGB falls back") << int(QImage::Format_RGB888) << 1.0 << false;
+    QTest::newRow("high-DPI target falls back") << int(QImage::Format_RGB32) << 2.0 << false;
+}
+
+// Targets a frame blit cannot serve exactly are drawn the cached way.
+void TestWheelRenderer::otherTargets()
+{
+    QFETCH(int, format);
+    QFETCH(qreal, pixelRatio);
+    QFETCH(bool, bandPath);
+    const QSize window(500, 500);
+    auto draw = [&](Mode mode, Mode *path) {
+        QImage target(window * pixelRatio, QImage::Format(format));
+        target.setDevicePixelRatio(pixelRatio);
+        target.fill(Qt::magenta);
+        WheelRenderer renderer(mode);
+        QFont font;
+        QPainter painter(&target);
+        renderer.paint(painter, window, counters(4, -1), m_table, font);
+        *path = renderer.lastPath();
+        return target;
+    };
+    Mode path;
+    const QImage literal = draw(Mode::Literal, &path);
+    const QImage fast = draw(Mode::Fast, &path);
+    QCOMPARE(path == Mode::Fast, bandPath);
+    QCOMPARE(differingPixels(fast, literal), 0);
 }
 
 // One renderer kept across frames, as in the window: every change of a
