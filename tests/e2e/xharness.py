@@ -172,7 +172,7 @@ class App:
                    XDG_RUNTIME_DIR=os.path.dirname(log_path))
         env.pop("QT_QPA_PLATFORMTHEME", None)
         self._log = open(log_path, "wb")
-        self.proc = subprocess.Popen([binary], cwd=workdir, env=env, stdin=subprocess.DEVNULL,
+        self.proc = subprocess.Popen([os.path.abspath(binary)], cwd=workdir, env=env, stdin=subprocess.DEVNULL,
                                      stdout=self._log, stderr=subprocess.STDOUT,
                                      preexec_fn=_die_with_parent)
         self.main = None

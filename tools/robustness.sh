@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# Runs the real program on a private Xvfb against hostile prize files and
+# pictures (tests/e2e/hostile.py) and prints, per case, start-up time, how
+# often the ring of lights changed between screenshots, and memory; fails when
+# the program dies, freezes, grows past its memory bound or changes a file.
+# Usage: tools/robustness.sh [--quick] [case name filter]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+tools/deps.sh --test
+tools/build.sh
+WHEEL_BINARY=build/app/luckywheel exec python3 tests/e2e/robustness.py "$@"
