@@ -2,8 +2,9 @@
 """The real program in a real (virtual) X window, driven as an operator would.
 
 Run one group with: WHEEL_BINARY=build/app/luckywheel python3 test_wheel.py StartupTest
-Screenshots and the program's output of the last run are left in
-$WHEEL_E2E_ARTIFACTS (default: a folder next to the temporary work folder).
+When $WHEEL_E2E_ARTIFACTS names a folder, each test leaves its last
+screenshot (PPM) and the program's output there; ctest sets it to
+tests/e2e/artifacts in the build folder.
 """
 
 import hashlib
