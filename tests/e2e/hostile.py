@@ -131,6 +131,12 @@ def megabyte_names(workdir):
     ini_text(workdir, "\n".join(lines) + "\n")
 
 
+def longest_editor_names(workdir):
+    """Eight names as long as the settings window's line editors hold."""
+    fixtures.make_default_pictures(workdir)
+    fixtures.write_prize_file(workdir, names=["A" * 32767] * 8)  # one unbreakable word each
+
+
 def many_keys(workdir):
     body = "".join(f"[s{i}]\nk{i}=v{i}\n" for i in range(200000))
     ini_text(workdir, body + "[text]\nfontSize=20\n")
@@ -181,6 +187,7 @@ CASES = [
     ("prize file: fontSize -5", font_size("-5")),
     ("prize file: fontSize 99999999999", font_size("99999999999")),
     ("prize file: megabyte names", megabyte_names),
+    ("prize file: eight names of 32767 characters", longest_editor_names),
     ("prize file: 200000 sections", many_keys),
     ("prize file: truncated mid-value", truncated_ini),
     ("prize file: 256 KiB of garbage", ini_garbage),
