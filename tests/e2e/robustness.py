@@ -23,7 +23,8 @@ from wheelgeometry import WheelGeometry, close  # noqa: E402
 from xharness import App, XServer  # noqa: E402
 
 START_TIMEOUT = 20.0          # s until the window must be up
-SHOTS = 16                    # screenshots per ring-rate measurement
+SHOTS = 12                    # screenshots per ring-rate measurement
+START_BUTTON = (44, 17)       # window coordinates
 MAX_PEAK_MIB = 512            # VmHWM: the control run needs about a fifth of this
 MIN_RATE_SHARE = 0.5          # of the control run's share of changing screenshots
 FULL_HASH_LIMIT = 64 << 20    # bytes; larger files are fingerprinted by their ends
@@ -96,6 +97,9 @@ def run_case(x, binary, name, build, tmp):
         for k, rgb in getattr(build, "expect", {}).items():
             if not all(close(shot.median(px, py, 1), rgb, 24) for px, py in wheel.picture_points(45 * k)):
                 result["problems"].append(f"prize {k} picture not drawn in {rgb}")
+        # A spin draws the labels anew at every step, the costliest frames.
+        app.click(*START_BUTTON)
+        result["spin_share"] = ring_change_share(app, wheel)
         memory = app.memory_kib()
         result["rss_mib"] = memory["VmRSS"] / 1024
         result["peak_mib"] = memory["VmHWM"] / 1024
@@ -130,17 +134,18 @@ def main():
                 results.append(run_case(x, binary, name, build, tmp))
 
     control = next(r for r in results if r["name"] == "control")
-    floor = MIN_RATE_SHARE * control.get("ring_share", 0)
-    print(f"{'case':92} {'start s':>7} {'ring':>5} {'RSS MiB':>8} {'peak MiB':>8}  verdict")
+    print(f"{'case':92} {'start s':>7} {'idle':>5} {'spin':>5} {'RSS MiB':>8} {'peak MiB':>8}  verdict")
     failed = 0
     for r in results:
-        if "ring_share" in r and r["ring_share"] < floor:
-            r["problems"].append(f"ring changed in {r['ring_share']:.2f} of shots, control {control['ring_share']:.2f}")
-        if r["name"] == "control" and r.get("ring_share", 0) < 0.3:
+        for key, when in (("ring_share", "idle"), ("spin_share", "spinning")):
+            if key in r and r[key] < MIN_RATE_SHARE * control.get(key, 0):
+                r["problems"].append(f"ring changed in {r[key]:.2f} of shots {when}, control {control[key]:.2f}")
+        if r["name"] == "control" and min(r.get("ring_share", 0), r.get("spin_share", 0)) < 0.3:
             r["problems"].append("the ring hardly turns even with ordinary files")
         verdict = "ok" if not r["problems"] else "FAIL: " + "; ".join(r["problems"])
         failed += bool(r["problems"])
         print(f"{r['name']:92} {r.get('start_s', float('nan')):7.2f} {r.get('ring_share', float('nan')):5.2f} "
+              f"{r.get('spin_share', float('nan')):5.2f} "
               f"{r.get('rss_mib', float('nan')):8.1f} {r.get('peak_mib', float('nan')):8.1f}  {verdict}")
     return 1 if failed else 0
 
