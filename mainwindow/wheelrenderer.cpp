@@ -15,6 +15,10 @@ namespace {
 const QColor labelColour(0, 160, 230);
 // Each prize label sits one sector further on, whatever the wheel's step size.
 constexpr qreal labelSpacingDegrees = 45;
+// Laying out a name costs time in proportion to its length, at every wheel
+// step: a megabyte name from a hand-edited file would freeze the spin for
+// seconds. No band shows anywhere near this many characters.
+constexpr int maxDrawnNameLength = 1024;
 constexpr int fullTurn = 360;
 // Key of the band holding the background alone.
 constexpr int backgroundBand = -1;
@@ -221,6 +225,16 @@ void WheelRenderer::drawBadgeAndPointer(QPainter &painter, const WheelGeometry &
     painter.drawImage(g.pointer.topLeft(), pointer);
 }
 
+QString WheelRenderer::drawnName(const QString &name)
+{
+    if (name.size() <= maxDrawnNameLength)
+        return name;
+    int length = maxDrawnNameLength;
+    if (name.at(length - 1).isHighSurrogate())
+        --length; // keep a character outside the BMP whole
+    return name.left(length);
+}
+
 void WheelRenderer::drawLabels(QPainter &painter, const WheelGeometry &g, qreal angle, const PrizeTable &table,
                                const Pictures &pictures, QFont &labelFont)
 {
@@ -234,7 +248,7 @@ void WheelRenderer::drawLabels(QPainter &painter, const WheelGeometry &g, qreal 
     for (int k = 0; k < PrizeTable::prizeCount; ++k) {
         if (k != 0)
             painter.rotate(labelSpacingDegrees);
-        painter.drawText(g.nameBand, table.prizes[k].name, centred);
+        painter.drawText(g.nameBand, drawnName(table.prizes[k].name), centred);
         painter.drawImage(g.pictureTopLeft, pictures[k]);
     }
 }

@@ -115,6 +115,7 @@ private:
     static void drawDisc(QPainter &painter, const WheelGeometry &g, const QImage &disc, qreal angle);
     static void drawBadgeAndPointer(QPainter &painter, const WheelGeometry &g, const QImage &badge,
                                     const QImage &pointer);
+    static QString drawnName(const QString &name);
     static void drawLabels(QPainter &painter, const WheelGeometry &g, qreal angle, const PrizeTable &table,
                            const Pictures &pictures, QFont &labelFont);
 

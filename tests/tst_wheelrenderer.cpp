@@ -201,6 +201,7 @@ private slots:
     void largePicturesAreReducedOnce();
 
     void fontSizeZeroHidesNames();
+    void hugeNameIsDrawnFromItsStart();
 
 private:
     QString picturePath(int k) const { return m_dir.filePath(QString("prize%1.png").arg(k)); }
@@ -600,5 +601,25 @@ void TestWheelRenderer::fontSizeZeroHidesNames()
             > 0);
 }
 
+void TestWheelRenderer::hugeNameIsDrawnFromItsStart()
+{
+    // A megabyte name, as a hand-edited file may hold, is laid out only as far
+    // as its first 1024 characters. Text taller than its band shows its first
+    // lines, so the frame is the same as with the whole name.
+    const QString head = QStringLiteral("奖 ab ").repeated(1024 / 5 + 1).left(1024);
+    PrizeTable huge = m_table;
+    huge.prizes[0].name = head + QStringLiteral("XYZ W ").repeated(180000);
+    huge.prizes[3].name = QString(1023, QLatin1Char('A')) + QStringLiteral("😀 tail"); // a pair at the cut
+    PrizeTable cut = huge;
+    cut.prizes[0].name = head;
+    cut.prizes[3].name = QString(1023, QLatin1Char('A'));
+    const QSize window(500, 500);
+    for (const Mode mode : { Mode::Literal, Mode::Fast })
+        QCOMPARE(differingPixels(renderOnce(mode, window, counters(0, 0), huge),
+                                 renderOnce(mode, window, counters(0, 0), cut)),
+                 0);
+}
+
 QTEST_MAIN(TestWheelRenderer)
 #include "tst_wheelrenderer.moc"
+
