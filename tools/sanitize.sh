@@ -22,7 +22,9 @@ if ! cmake --build "$dir" --parallel "$(nproc)" >"$dir/build.log" 2>&1; then
 fi
 
 supp=$PWD/tools/sanitizers
-export ASAN_OPTIONS="halt_on_error=1:fast_unwind_on_malloc=0:detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1:check_initialization_order=1"
+# Qt is built without frame pointers, so only the slow unwinder sees the Qt
+# frames the leak suppressions name; twelve frames reach them and keep it quick.
+export ASAN_OPTIONS="halt_on_error=1:fast_unwind_on_malloc=0:malloc_context_size=12:detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1:check_initialization_order=1"
 export LSAN_OPTIONS="suppressions=$supp/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:suppressions=$supp/ubsan.supp"
 export QT_QPA_PLATFORM=offscreen
