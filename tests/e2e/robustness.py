@@ -28,12 +28,10 @@ START_BUTTON = (44, 17)       # window coordinates
 MAX_PEAK_MIB = 512            # VmHWM: the control run needs about a fifth of this
 MIN_RATE_SHARE = 0.5          # of the control run's share of changing screenshots
 FULL_HASH_LIMIT = 64 << 20    # bytes; larger files are fingerprinted by their ends
-# Left out of the quick run (the end-to-end test group): very long names
-# freeze the window for seconds whenever the wheel's labels are drawn anew
-# (at start, at each spin step, on resizing), a known open problem; the many
-# sections only cost start-up time.
-SLOW = {"prize file: megabyte names", "prize file: eight names of 32767 characters",
-        "prize file: 200000 sections"}
+# Left out of the quick run (the end-to-end test group) to keep that group
+# short: start-up cost only, or font sizes the unit and fuzz tests cover.
+SLOW = {"prize file: 200000 sections", "prize file: fontSize -2147483648",
+        "prize file: fontSize 99999999999"}
 
 
 def fingerprint(path):
