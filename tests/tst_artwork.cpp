@@ -4,6 +4,7 @@
 #include <QFontDatabase>
 #include <QImage>
 #include <QPointF>
+#include <QImageReader>
 #include <QtTest>
 
 #include <cmath>
@@ -140,6 +141,8 @@ private slots:
     void icons_data();
     void icons();
     void samplePicturesAreDistinct();
+    void platformIconsHoldEverySize_data();
+    void platformIconsHoldEverySize();
 #ifdef WHEEL_HAVE_ARTWORK
     void generatorReproducesCommittedFiles_data();
     void generatorReproducesCommittedFiles();
@@ -390,6 +393,32 @@ void ArtworkTest::generatorReproducesCommittedFiles()
              qPrintable(path + QStringLiteral(": run artgen and commit its output")));
 }
 #endif
+
+void ArtworkTest::platformIconsHoldEverySize_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::newRow("Windows .ico") << sourceFile(QStringLiteral("resources/icons/luckywheel.ico"));
+    QTest::newRow("macOS .icns") << sourceFile(QStringLiteral("resources/icons/luckywheel.icns"));
+}
+
+void ArtworkTest::platformIconsHoldEverySize()
+{
+    // Each size is the badge drawn at that size, as the hicolor icons are.
+    QFETCH(QString, path);
+    QImageReader reader(path);
+    QVERIFY2(reader.canRead(), qPrintable(path));
+    QList<int> sides;
+    do {
+        const QImage image = reader.read();
+        QVERIFY(!image.isNull());
+        QCOMPARE(image.width(), image.height());
+        const QImage drawn(sourceFile(QStringLiteral("resources/icons/luckywheel-%1.png").arg(image.width())));
+        QCOMPARE(image.convertToFormat(QImage::Format_ARGB32), drawn.convertToFormat(QImage::Format_ARGB32));
+        sides.append(image.width());
+    } while (reader.jumpToNextImage());
+    std::sort(sides.begin(), sides.end());
+    QCOMPARE(sides, (QList<int> { 32, 64, 128, 256 }));
+}
 
 QTEST_MAIN(ArtworkTest)
 #include "tst_artwork.moc"

@@ -1,14 +1,22 @@
 // Paints the wheel artwork, the icons and the sample prize pictures and
 // writes them as PNG files under a repository root.
 #include "tools/artgen/artwork.h"
+#include "tools/artgen/iconcontainers.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QTextStream>
 
 namespace {
+
+bool writeBytes(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+}
 
 bool badgeFontInstalled()
 {
@@ -41,6 +49,16 @@ int main(int argc, char *argv[])
             err << "artgen: cannot write " << path << "\n";
             return 1;
         }
+    }
+    // The Windows and macOS program icons: the badge drawn at each size.
+    QList<QImage> badges;
+    for (int side : { 32, 64, 128, 256 })
+        badges.append(Artwork::centreBadge(side));
+    const QString ico = root.filePath(QStringLiteral("resources/icons/luckywheel.ico"));
+    const QString icns = root.filePath(QStringLiteral("resources/icons/luckywheel.icns"));
+    if (!writeBytes(ico, IconContainers::ico(badges)) || !writeBytes(icns, IconContainers::icns(badges))) {
+        err << "artgen: cannot write the .ico and .icns icons\n";
+        return 1;
     }
     return 0;
 }
