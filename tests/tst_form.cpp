@@ -1,3 +1,4 @@
+#include "filesizelimit.h"
 #include "mainwindow/widget.h"
 #include "prizes/form.h"
 #include "productinfo.h"
@@ -25,8 +26,6 @@
 #include <functional>
 #include <memory>
 
-#include <csignal>
-#include <sys/resource.h>
 
 namespace {
 
@@ -192,32 +191,6 @@ public:
                 box->accept();
         });
     }
-};
-
-// Makes every write beyond `bytes` fail with EFBIG, even for root, until it
-// goes out of scope. SIGXFSZ would otherwise kill the test.
-class FileSizeLimit
-{
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &m_old);
-        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = m_old;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &m_old);
-        std::signal(SIGXFSZ, m_oldHandler);
-    }
-    FileSizeLimit(const FileSizeLimit &) = delete;
-    FileSizeLimit &operator=(const FileSizeLimit &) = delete;
-
-private:
-    rlimit m_old {};
-    void (*m_oldHandler)(int) = nullptr;
 };
 
 enum class WriteFault { FileSizeLimit, FolderRemoved, FolderAtFilePath };
