@@ -28,8 +28,8 @@ public:
     };
 
     enum class Mode {
-        // Decodes and scales every image at every frame, step by step as the
-        // wheel was first described; the reference for tests and benchmarks.
+        // Decodes and scales every image at every frame, the plainest way to
+        // draw the scene; the reference for tests and benchmarks.
         Literal,
         // The same drawing calls, with decoded and scaled images kept between
         // frames; draws exactly what Literal draws.
