@@ -1,5 +1,7 @@
 #include "prizes/prizefile.h"
 
+#include "prizes/initext.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QSettings>
@@ -57,7 +59,24 @@ PrizeTable PrizeFile::load() const
     if (!isSafeToRead())
         return table;
 
-    const QSettings settings(m_path, QSettings::IniFormat);
+    // Files this program writes are plain ASCII and are read in place. Any
+    // other (a hand-edited one) is read from an escaped copy, so that its
+    // characters come out the same whichever Qt version reads them.
+    QFile file(m_path);
+    if (!file.open(QIODevice::ReadOnly))
+        return table;
+    const QByteArray bytes = file.read(maxFileBytes);
+    file.close();
+    QTemporaryFile escapedCopy;
+    QString readFrom = m_path;
+    if (!IniText::isAscii(bytes)) {
+        const QByteArray ascii = IniText::escaped(bytes);
+        if (!escapedCopy.open() || escapedCopy.write(ascii) != ascii.size() || !escapedCopy.flush())
+            return table;
+        readFrom = escapedCopy.fileName();
+    }
+
+    const QSettings settings(readFrom, QSettings::IniFormat);
     for (int k = 0; k < PrizeTable::prizeCount; ++k) {
         // A value QSettings reads as a list (an unquoted comma) reads as
         // empty here, and so takes its default.
@@ -116,7 +135,9 @@ bool PrizeFile::copyExistingContents(const QString &target, QFile &copy)
     }
     if (!existing.open(QIODevice::ReadOnly))
         return false;
-    const QByteArray bytes = existing.readAll();
+    // Escaped like everything the program writes, so that QSettings of any Qt
+    // version keeps the keys it does not own exactly as they read now.
+    const QByteArray bytes = IniText::escaped(existing.readAll());
     return copy.write(bytes) == bytes.size() && copy.flush() && ::fchmod(copy.handle(), st.st_mode & 07777) == 0;
 }
 
@@ -129,7 +150,23 @@ bool PrizeFile::writeValues(const QString &path, const QStringList &texts)
     }
     settings.setValue(fontSizeKey, texts.value(textCount - 1));
     settings.sync();
-    return settings.status() == QSettings::NoError;
+    if (settings.status() != QSettings::NoError)
+        return false;
+    return escapeInPlace(path);
+}
+
+bool PrizeFile::escapeInPlace(const QString &path)
+{
+    // Qt 6 writes characters outside ASCII as UTF-8; the file keeps the
+    // escaped ASCII Qt 5 writes, which every Qt version reads alike.
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite))
+        return false;
+    const QByteArray bytes = file.readAll();
+    if (IniText::isAscii(bytes))
+        return true;
+    const QByteArray ascii = IniText::escaped(bytes);
+    return file.seek(0) && file.write(ascii) == ascii.size() && file.resize(ascii.size()) && file.flush();
 }
 
 void PrizeFile::describeFailure(QString *error) const

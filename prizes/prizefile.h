@@ -36,6 +36,7 @@ private:
     void describeFailure(QString *error) const;
     static bool copyExistingContents(const QString &target, QFile &copy);
     static bool writeValues(const QString &path, const QStringList &texts);
+    static bool escapeInPlace(const QString &path);
 
     QString m_path;
 };

@@ -52,6 +52,10 @@ private slots:
     void roundTripKeepsTexts();
     void saveWritesExactlyTheSeventeenKeysInOrder();
     void saveKeepsKeysItDoesNotOwn();
+    void savedFileIsEscapedAsciiInEveryBuild();
+    void handEditedEncoding_data();
+    void handEditedEncoding();
+    void saveKeepsHandEditedKeysReadable();
     void handEditedFile_data();
     void handEditedFile();
     void hostileFileReadsAsDefaults_data();
@@ -217,6 +221,113 @@ void TestPrizeFile::saveKeepsKeysItDoesNotOwn()
     QCOMPARE(s.value(QStringLiteral("other/x")).toString(), QStringLiteral("1"));
     QCOMPARE(s.value(QStringLiteral("text/val_t0")).toString(), QStringLiteral("n0"));
     QCOMPARE(PrizeFile(iniPath()).load().fontSize, 16); // empty font size reads as the default
+}
+
+// The file format is the escaped ASCII of Qt 5's QSettings, so that any
+// Qt 5 program keeps reading it. Both the Qt 5 and the Qt 6 build run this
+// test against the same bytes, so their files are identical.
+void TestPrizeFile::savedFileIsEscapedAsciiInEveryBuild()
+{
+    QStringList texts;
+    texts << QStringLiteral("一等奖a1 ") << QStringLiteral("C:\\图片\\奖品 1.png") // hex digits after an escape
+          << QStringLiteral("🎁F") << QStringLiteral("é\x7f,x")                    // outside the BMP; DEL; a comma
+          << QStringLiteral("say \"hi\"\tok") << QString();
+    for (int k = 3; k < PrizeTable::prizeCount; ++k)
+        texts << QStringLiteral("n%1").arg(k) << QStringLiteral("p%1").arg(k);
+    texts << QStringLiteral("16");
+    const QByteArray expected = "[text]\n"
+                                "fontSize=16\n"
+                                "val_p0=C:\\\\\\x56fe\\x7247\\\\\\x5956\\x54c1 1.png\n"
+                                "val_p1=\"\\xe9\\x7f,x\"\n"
+                                "val_p2=\n"
+                                "val_p3=p3\nval_p4=p4\nval_p5=p5\nval_p6=p6\nval_p7=p7\n"
+                                "val_t0=\"\\x4e00\\x7b49\\x5956\\x61\\x31 \"\n"
+                                "val_t1=\\xd83c\\xdf81\\x46\n"
+                                "val_t2=say \\\"hi\\\"\\tok\n"
+                                "val_t3=n3\nval_t4=n4\nval_t5=n5\nval_t6=n6\nval_t7=n7\n";
+    QVERIFY(PrizeFile(iniPath()).save(texts));
+    QCOMPARE(readAll(iniPath()), expected);
+#if QT_VERSION < QT_VERSION_CHECK(6, 0, 0)
+    // The expected bytes are exactly what Qt 5's own QSettings writes.
+    const QString plain = m_dir->filePath(QStringLiteral("plain.ini"));
+    {
+        QSettings s(plain, QSettings::IniFormat);
+        for (int k = 0; k < PrizeTable::prizeCount; ++k) {
+            s.setValue(QStringLiteral("text/val_t%1").arg(k), texts[2 * k]);
+            s.setValue(QStringLiteral("text/val_p%1").arg(k), texts[2 * k + 1]);
+        }
+        s.setValue(QStringLiteral("text/fontSize"), texts.last());
+    }
+    QCOMPARE(readAll(plain), expected);
+#endif
+    const PrizeTable t = PrizeFile(iniPath()).load();
+    QCOMPARE(t.prizes[0].name, texts[0]);
+    QCOMPARE(t.prizes[0].picture, texts[1]);
+    QCOMPARE(t.prizes[1].name, texts[2]);
+    QCOMPARE(t.prizes[1].picture, texts[3]);
+    QCOMPARE(t.prizes[2].name, texts[4]);
+}
+
+// Hand-edited files in the encodings editors write read the same in every
+// build, and a save turns them into the program's own escaped form with the
+// same names.
+void TestPrizeFile::handEditedEncoding_data()
+{
+    QTest::addColumn<QByteArray>("contents");
+    QTest::addColumn<QString>("name0");
+    QTest::addColumn<QString>("picture0");
+    const QByteArray utf8 = QStringLiteral("[text]\nval_t0=一等奖\nval_p0=图片/一.png\n").toUtf8();
+    QTest::newRow("UTF-8 without a byte-order mark") << utf8 << QStringLiteral("一等奖") << QStringLiteral("图片/一.png");
+    QTest::newRow("UTF-8 with a byte-order mark")
+        << QByteArray("\xEF\xBB\xBF") + utf8 << QStringLiteral("一等奖") << QStringLiteral("图片/一.png");
+    QTest::newRow("UTF-8 with CRLF, a comment and quotes")
+        << QStringLiteral("; 奖品\r\n[text]\r\nval_t0=\"一等奖, 电视\"\r\nval_p0=a.png ; 注释\r\n").toUtf8()
+        << QStringLiteral("一等奖, 电视") << QStringLiteral("a.png");
+    QTest::newRow("UTF-8 followed by hex letters and digits")
+        << QStringLiteral("[text]\nval_t0=奖abc1\nval_p0=奖1.png\n").toUtf8() << QStringLiteral("奖abc1")
+        << QStringLiteral("奖1.png");
+    QTest::newRow("Latin-1 bytes that are not UTF-8")
+        << QByteArray("[text]\nval_t0=caf\xe9\nval_p0=\xfc.png\n") << QStringLiteral("café") << QStringLiteral("ü.png");
+    QTest::newRow("escaped ASCII as the program writes it")
+        << QByteArray("[text]\nval_t0=\\x4e00\\x7b49\\x5956\nval_p0=\\x56fe.png\n") << QStringLiteral("一等奖")
+        << QStringLiteral("图.png");
+}
+
+void TestPrizeFile::handEditedEncoding()
+{
+    QFETCH(QByteArray, contents);
+    QFETCH(QString, name0);
+    QFETCH(QString, picture0);
+    writeFile(iniPath(), contents);
+    const PrizeTable t = PrizeFile(iniPath()).load();
+    QCOMPARE(t.prizes[0].name, name0);
+    QCOMPARE(t.prizes[0].picture, picture0);
+    QCOMPARE(readAll(iniPath()), contents); // reading never rewrites the file
+
+    QStringList texts;
+    for (const PrizeTable::Prize &p : t.prizes)
+        texts << p.name << p.picture;
+    texts << QString::number(t.fontSize);
+    QVERIFY(PrizeFile(iniPath()).save(texts));
+    const QByteArray saved = readAll(iniPath());
+    for (char c : saved)
+        QVERIFY2(uchar(c) < 0x80, saved.constData());
+    const PrizeTable again = PrizeFile(iniPath()).load();
+    QCOMPARE(again.prizes[0].name, name0);
+    QCOMPARE(again.prizes[0].picture, picture0);
+}
+
+void TestPrizeFile::saveKeepsHandEditedKeysReadable()
+{
+    writeFile(iniPath(), QStringLiteral("[text]\nval_t0=一\n备注=保留 ü\n[其他]\nx=是\n").toUtf8());
+    QVERIFY(PrizeFile(iniPath()).save(seventeenTexts(QStringLiteral("n"), QStringLiteral("p"), QString())));
+    const QByteArray saved = readAll(iniPath());
+    for (char c : saved)
+        QVERIFY2(uchar(c) < 0x80, saved.constData());
+    QSettings s(iniPath(), QSettings::IniFormat);
+    QCOMPARE(s.value(QStringLiteral("text/备注")).toString(), QStringLiteral("保留 ü"));
+    QCOMPARE(s.value(QStringLiteral("其他/x")).toString(), QStringLiteral("是"));
+    QCOMPARE(s.value(QStringLiteral("text/val_t0")).toString(), QStringLiteral("n0"));
 }
 
 void TestPrizeFile::handEditedFile_data()

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// The bytes of a prize file in the one form every Qt version's QSettings reads
+// and writes alike: plain ASCII, every other character escaped as Qt 5 writes
+// it (\xhhhh in values, %XX or %Uhhhh in keys and section names).
+//
+// Qt 5 reads a file's bytes as Latin-1 and writes escapes; Qt 6 reads and
+// writes UTF-8. Passing both what is read and what is written through here
+// gives byte-identical files and identical readings in either build.
+class IniText
+{
+public:
+    enum class Encoding {
+        Ascii,  // nothing to convert
+        Utf8,   // non-ASCII bytes that form valid UTF-8, with or without a byte-order mark
+        Latin1, // anything else: each byte one character, as Qt 5 has always read it
+    };
+
+    static Encoding detect(const QByteArray &bytes);
+
+    // The text of bytes in the detected encoding, without a byte-order mark.
+    static QString decode(const QByteArray &bytes);
+
+    // bytes (an INI file in any encoding detect() knows) as escaped ASCII
+    // that reads back to the same keys and values. ASCII input comes back
+    // unchanged, so files Qt 5 writes pass through byte for byte.
+    static QByteArray escaped(const QByteArray &bytes);
+
+    static bool isAscii(const QByteArray &bytes);
+};
