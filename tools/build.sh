@@ -1,11 +1,15 @@
 #!/usr/bin/env bash
-# Configures (once) and builds the project in ./build; quiet unless it fails.
+# Configures (once) and builds the project; quiet unless it fails.
+# Usage: tools/build.sh [build folder, default build] [cmake options for the first configure]
+# e.g. tools/build.sh build-qt6 -DWHEEL_QT_MAJOR=6
 set -euo pipefail
 cd "$(dirname "$0")/.."
-if [[ ! -f build/CMakeCache.txt ]]; then
-    cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+dir=${1:-build}
+shift || true
+if [[ ! -f $dir/CMakeCache.txt ]]; then
+    cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
 fi
-if ! cmake --build build --parallel "$(nproc)" >build/build.log 2>&1; then
-    cat build/build.log
+if ! cmake --build "$dir" --parallel "$(nproc)" >"$dir/build.log" 2>&1; then
+    cat "$dir/build.log"
     exit 1
 fi

@@ -1,5 +1,8 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the program (and, with --test, its tests) need.
+# Installs the Debian packages the program (and, with --test, its tests) need,
+# on Debian 12 (bookworm) or Debian 13 (trixie). Package names are the
+# unversioned ones both releases carry, so each release brings its own
+# versions (Qt 5.15 and 6.4 or 6.8, clang 14 or 19 with the matching runtime).
 # Installs nothing and prints nothing when they are all present already.
 set -euo pipefail
 
@@ -11,10 +14,11 @@ packages=(
 )
 if [[ "${1:-}" == "--test" ]]; then
     packages+=(
+        qt6-base-dev qt6-image-formats-plugins   # the same sources are tested against Qt 6 too
         xvfb xdotool imagemagick x11-utils xauth # the end-to-end tests drive a real window
         x11-xserver-utils python3               # xmodmap binds keys for typed Chinese; the e2e driver
         desktop-file-utils dpkg-dev lintian file fakeroot
-        clang libclang-rt-14-dev                # sanitizers and the fuzz target
+        clang libclang-rt-dev                   # sanitizers and the fuzz target; the runtime matches the default clang
     )
 fi
 

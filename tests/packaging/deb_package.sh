@@ -36,7 +36,10 @@ bad_folders=$(grep '^d' "$scratch/contents" | grep -v '^drwxr-xr-x root/root ' |
 
 [[ "$(dpkg-deb -f "$deb" Package)" == "luckywheel" ]] || fail "package name"
 depends=$(dpkg-deb -f "$deb" Depends)
-for needed in 'libqt5widgets5 ' 'libc6 ' 'qt5-image-formats-plugins' 'fonts-wqy-microhei | fonts-noto-cjk'; do
+qt=$(sed -n 's/^WHEEL_QT_MAJOR:[A-Z]*=//p' "$build/CMakeCache.txt")
+qt_needs=('libqt5widgets5 ' 'qt5-image-formats-plugins')
+[[ "$qt" == 6 ]] && qt_needs=('libqt6widgets6 ' 'qt6-image-formats-plugins' 'qt6-qpa-plugins')
+for needed in "${qt_needs[@]}" 'libc6 ' 'fonts-wqy-microhei | fonts-noto-cjk'; do
     [[ "$depends" == *"$needed"* ]] || fail "Depends lacks '$needed': $depends"
 done
 
