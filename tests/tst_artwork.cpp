@@ -3,30 +3,54 @@
 #include <QColor>
 #include <QFontDatabase>
 #include <QImage>
+#include <QPainter>
+#include <QPainterPath>
 #include <QPointF>
 #include <QImageReader>
 #include <QtTest>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
-#ifdef WHEEL_HAVE_ARTWORK
+#include "mainwindow/wheelgeometry.h"
+// Its constants are the geometry the generator guarantees; the drawing
+// functions behind it are only there when the artwork library is linked
+// (WHEEL_HAVE_ARTWORK).
 #include "tools/artgen/artwork.h"
-#endif
 
 namespace {
 
-// Scale factors of the renderer: side of the disc and of the badge over the wheel size.
-constexpr double discFactor = 390.0 / 450.0;
-constexpr double badgeFactor = 110.0 / 450.0;
-
-constexpr double ringInnerFraction = 0.905;
-constexpr double ringLampRadius = 495.5 / 520.0; // of the ring radius
-constexpr double discOuterFraction = 0.975;
-constexpr double discClearHole = 0.26; // diameter over the side, fully transparent
+// Where the generator centres the lamps, over the ring radius; only used to find them.
+constexpr double ringLampRadius = 495.5 / 520.0;
 constexpr double discProbeRadius = 0.3; // of the side, where the sector colours are checked
-constexpr double badgeOpaque = 0.98;   // diameter over the side, fully opaque
 constexpr double degreesToRadians = M_PI / 180.0;
+
+// Painting with antialiasing is not bit-identical between Qt versions or the
+// CPU code paths Qt picks, so the pictures the generator paints are compared
+// with the committed ones within a tolerance. The comparison is made on
+// premultiplied pixels, which is what gets composited: storing a nearly
+// transparent pixel un-premultiplied turns a rounding step into a large jump
+// in its colour. It is then taken over 4 x 4 blocks, so that edge pixels
+// whose coverage came out a little different do not count one by one.
+//
+// Measured against the committed files: Qt 5.15 with its SSE4/AVX2/AVX-512
+// paths and with all of them switched off paints identical premultiplied
+// pixels (the PNGs still differ: one level in a few hundred faint pixels per
+// picture, from un-premultiplying); Qt 6.4 differs by at most 2 levels in a
+// pixel, 0.375 in a block mean and 0.001 in the mean over the picture.
+//
+// A block mean may move by 8 levels per channel. An edge of full contrast
+// across a block moves its mean by 64 levels per pixel it shifts, so coverage
+// differences worth up to 1/8 pixel pass, more than 20 times what was
+// measured, while an edge moved by a whole pixel or a flat area recoloured
+// by more than 8 levels fails.
+constexpr int blockSide = 4;
+constexpr double blockTolerance = 8.0;
+// The mean absolute difference per channel and pixel may reach 1 level: a
+// rounding difference of one level everywhere passes, a faint colour change
+// over a large area, smaller than the block tolerance, does not.
+constexpr double meanTolerance = 1.0;
 
 QImage load(const QString &path)
 {
@@ -121,7 +145,175 @@ QString sourceFile(const QString &relative)
     return QFINDTESTDATA(QStringLiteral("../") + relative);
 }
 
+struct ImageDifference
+{
+    double worstBlock = 0; // largest change of a block's mean in one channel, in levels
+    QPoint worstBlockAt;   // that block's top-left pixel
+    double mean = 0;       // mean absolute difference per channel and pixel, in levels
+
+    bool withinTolerance() const { return worstBlock <= blockTolerance && mean <= meanTolerance; }
+    QString describe() const
+    {
+        return QStringLiteral("block at %1,%2 differs by %3 (at most %4), mean %5 (at most %6)")
+            .arg(worstBlockAt.x())
+            .arg(worstBlockAt.y())
+            .arg(worstBlock, 0, 'f', 3)
+            .arg(blockTolerance)
+            .arg(mean, 0, 'f', 4)
+            .arg(meanTolerance);
+    }
+};
+
+// Both images must have the same size. Blocks at the right and bottom edges
+// take what is left there.
+ImageDifference difference(const QImage &a, const QImage &b)
+{
+    const QImage pa = a.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const QImage pb = b.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    ImageDifference result;
+    double total = 0;
+    for (int by = 0; by < pa.height(); by += blockSide) {
+        for (int bx = 0; bx < pa.width(); bx += blockSide) {
+            int sums[4] = {};
+            int pixels = 0;
+            for (int y = by; y < std::min(by + blockSide, pa.height()); ++y) {
+                for (int x = bx; x < std::min(bx + blockSide, pa.width()); ++x) {
+                    const QRgb p = pa.pixel(x, y);
+                    const QRgb q = pb.pixel(x, y);
+                    const int d[4] = {qRed(p) - qRed(q), qGreen(p) - qGreen(q), qBlue(p) - qBlue(q),
+                                      qAlpha(p) - qAlpha(q)};
+                    for (int c = 0; c < 4; ++c) {
+                        sums[c] += d[c];
+                        total += std::abs(d[c]);
+                    }
+                    ++pixels;
+                }
+            }
+            for (int sum : sums) {
+                const double blockMean = std::abs(sum) / double(pixels);
+                if (blockMean > result.worstBlock) {
+                    result.worstBlock = blockMean;
+                    result.worstBlockAt = QPoint(bx, by);
+                }
+            }
+        }
+    }
+    result.mean = total / (4.0 * pa.width() * pa.height());
+    return result;
+}
+
+// Changes made to a committed picture: some of the size of the differences
+// between renderings, which the comparison must let through, and some real
+// changes to the drawing, which it must catch.
+enum class Change {
+    OneLevelLighter,
+    EdgesMoreOpaque,
+    SectorRecoloured,
+    LampMoved,
+    LampRecoloured,
+    DotRemoved,
+    ShiftedOnePixel,
+    ThreeLevelsDarker,
+};
+
+QImage premultiplied(const QImage &image)
+{
+    return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
+// Sets every channel of every pixel through f(x, y, channel, value) with the
+// channel 3 being alpha, keeping each colour within its premultiplied alpha.
+QImage mapChannels(const QImage &image, const std::function<int(int x, int y, int channel, int value)> &f)
+{
+    QImage result = premultiplied(image);
+    for (int y = 0; y < result.height(); ++y) {
+        for (int x = 0; x < result.width(); ++x) {
+            const QRgb p = result.pixel(x, y);
+            const int a = std::clamp(f(x, y, 3, qAlpha(p)), 0, 255);
+            const auto colour = [&](int channel, int value) { return std::clamp(f(x, y, channel, value), 0, a); };
+            result.setPixel(x, y, qRgba(colour(0, qRed(p)), colour(1, qGreen(p)), colour(2, qBlue(p)), a));
+        }
+    }
+    return result;
+}
+
+// Copies the pixels within radius of centre from the picture as drawn with
+// the transform, as a change to one element that leaves the rest alone.
+QImage redrawnWithin(const QImage &image, QPointF centre, double radius, const QTransform &transform)
+{
+    QImage result = premultiplied(image);
+    QPainter painter(&result);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    QPainterPath clip;
+    clip.addEllipse(centre, radius, radius);
+    painter.setClipPath(clip);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.setTransform(transform);
+    painter.drawImage(0, 0, image);
+    return result;
+}
+
+QTransform rotationAbout(QPointF centre, double degrees)
+{
+    return QTransform().translate(centre.x(), centre.y()).rotate(degrees).translate(-centre.x(), -centre.y());
+}
+
+QImage changed(const QImage &image, Change change)
+{
+    const QPointF centre = centreOf(image);
+    switch (change) {
+    case Change::OneLevelLighter:
+        return mapChannels(image, [](int, int, int channel, int value) { return channel == 3 ? value : value + 1; });
+    case Change::EdgesMoreOpaque: {
+        // As if the edges had been found to cover 1/40 of a pixel more.
+        const QImage source = premultiplied(image);
+        return mapChannels(source, [&](int x, int y, int channel, int value) {
+            const int a = qAlpha(source.pixel(x, y));
+            if (a == 0 || a == 255)
+                return value;
+            const int more = std::min(a + 6, 255);
+            return channel == 3 ? more : value * more / a;
+        });
+    }
+    case Change::SectorRecoloured:
+        // The top sector from #00C8F0 to #00B8F0.
+        return mapChannels(image, [&](int x, int y, int channel, int value) {
+            const QPointF p(x + 0.5 - centre.x(), y + 0.5 - centre.y());
+            const double degrees = std::atan2(p.x(), -p.y()) / degreesToRadians;
+            const double d = std::hypot(p.x() / centre.x(), p.y() / centre.y());
+            const bool inSector = std::abs(degrees) < 20 && d > 0.3 && d < 0.9;
+            return channel == 1 && inSector ? value - 16 : value;
+        });
+    case Change::LampMoved:
+    case Change::LampRecoloured: {
+        const double r = ringLampRadius * image.width() / 2.0;
+        const QPointF top = polar(centre, r, r, 0);
+        if (change == Change::LampMoved)
+            return redrawnWithin(image, top, 22, QTransform::fromTranslate(3, 0));
+        // The lamp 10 degrees on, of the next colour, turned to the top.
+        return redrawnWithin(image, top, 22, rotationAbout(centre, -10));
+    }
+    case Change::DotRemoved: {
+        // The rim carries 16 dots, the first 11.25 degrees from the top; turning
+        // the badge by that much puts the gap between two dots in its place.
+        const double orbit = 0.417 * image.width(); // midway across the rim
+        return redrawnWithin(image, polar(centre, orbit, orbit, 11.25), 11, rotationAbout(centre, 11.25));
+    }
+    case Change::ShiftedOnePixel: {
+        QImage result(image.size(), QImage::Format_ARGB32_Premultiplied);
+        result.fill(Qt::transparent);
+        QPainter(&result).drawImage(1, 0, image);
+        return result;
+    }
+    case Change::ThreeLevelsDarker:
+        return mapChannels(image, [](int, int, int channel, int value) { return channel == 3 ? value : value - 3; });
+    }
+    return image;
+}
+
 } // namespace
+
+Q_DECLARE_METATYPE(Change)
 
 class ArtworkTest : public QObject
 {
@@ -143,9 +335,11 @@ private slots:
     void samplePicturesAreDistinct();
     void platformIconsHoldEverySize_data();
     void platformIconsHoldEverySize();
+    void comparisonTolerance_data();
+    void comparisonTolerance();
 #ifdef WHEEL_HAVE_ARTWORK
-    void generatorReproducesCommittedFiles_data();
-    void generatorReproducesCommittedFiles();
+    void generatorMatchesCommittedFiles_data();
+    void generatorMatchesCommittedFiles();
 #endif
 };
 
@@ -154,12 +348,13 @@ void ArtworkTest::sizes_data()
     QTest::addColumn<QString>("path");
     QTest::addColumn<QSize>("size");
     QTest::addColumn<bool>("alpha");
-    QTest::newRow("background") << "://9.png" << QSize(412, 341) << false;
-    QTest::newRow("ring of lights") << "://1.png" << QSize(1040, 1040) << true;
-    QTest::newRow("sector disc") << "://6.png" << QSize(906, 901) << true;
-    QTest::newRow("centre badge") << "://5.png" << QSize(251, 251) << true;
-    QTest::newRow("pointer") << "://8.png" << QSize(41, 125) << true;
-    QTest::newRow("application icon") << ":/appicon/icon.png" << QSize(32, 32) << true;
+    using namespace Artwork;
+    QTest::newRow("background") << "://9.png" << QSize(backgroundWidth, backgroundHeight) << false;
+    QTest::newRow("ring of lights") << "://1.png" << QSize(ringSide, ringSide) << true;
+    QTest::newRow("sector disc") << "://6.png" << QSize(discWidth, discHeight) << true;
+    QTest::newRow("centre badge") << "://5.png" << QSize(badgeSide, badgeSide) << true;
+    QTest::newRow("pointer") << "://8.png" << QSize(pointerWidth, pointerHeight) << true;
+    QTest::newRow("application icon") << ":/appicon/icon.png" << QSize(iconSide, iconSide) << true;
 }
 
 void ArtworkTest::sizes()
@@ -179,8 +374,8 @@ void ArtworkTest::discSectorColours_data()
     QTest::addColumn<QColor>("colour");
     QTest::addColumn<int>("hueLow");
     QTest::addColumn<int>("hueHigh");
-    const QColor cyan(0x00, 0xC8, 0xF0), pink(0xFF, 0x14, 0x93), green(0x2E, 0xC8, 0x4A),
-        yellow(0xFF, 0xD2, 0x1E);
+    const QColor cyan(Artwork::sectorRgb[0]), pink(Artwork::sectorRgb[1]), green(Artwork::sectorRgb[2]),
+        yellow(Artwork::sectorRgb[3]);
     QTest::newRow("top: cyan") << 0 << cyan << 180 << 200;
     QTest::newRow("45: deep pink") << 1 << pink << 315 << 340;
     QTest::newRow("90: green") << 2 << green << 115 << 145;
@@ -214,7 +409,7 @@ void ArtworkTest::discTransparentOutsideRim()
     Violations holesInSectors;
     forEachPixel(disc, [&](int x, int y, double d) {
         const int alpha = qAlpha(disc.pixel(x, y));
-        if (d > discOuterFraction && alpha != 0)
+        if (d > Artwork::discOuterFraction && alpha != 0)
             beyondRim.add(QStringLiteral("pixel %1,%2 has alpha %3").arg(x).arg(y).arg(alpha));
         if (d < 0.9 && d > 0.4 && alpha != 255)
             holesInSectors.add(QStringLiteral("pixel %1,%2 has alpha %3").arg(x).arg(y).arg(alpha));
@@ -233,14 +428,15 @@ void ArtworkTest::discHoleIsCoveredByBadge()
 
     // Radius the opaque badge reaches, in disc pixels once both are scaled, less
     // one pixel for the nearest-neighbour scaling of each.
-    const double covered = badgeOpaque / 2 * badgeFactor / discFactor * disc.width() - 2.0;
+    const double covered = Artwork::badgeOpaqueFraction / 2 * WheelGeometry::badgeFactor
+            / WheelGeometry::discFactor * disc.width() - 2.0;
     const double hx = disc.width() / 2.0;
     const double hy = disc.height() / 2.0;
     Violations inHole;
     Violations beside;
     forEachPixel(disc, [&](int x, int y, double d) {
         const int alpha = qAlpha(disc.pixel(x, y));
-        if (d < discClearHole && alpha != 0)
+        if (d < Artwork::discClearHoleFraction && alpha != 0)
             inHole.add(QStringLiteral("pixel %1,%2 has alpha %3").arg(x).arg(y).arg(alpha));
         const double pixels = std::hypot(x + 0.5 - hx, (y + 0.5 - hy) * hx / hy);
         if (d < 0.4 && alpha < 255 && pixels >= covered)
@@ -250,7 +446,7 @@ void ArtworkTest::discHoleIsCoveredByBadge()
     QVERIFY2(beside.count == 0, qPrintable(beside.first));
     Violations seeThrough;
     forEachPixel(badge, [&](int x, int y, double d) {
-        if (d < badgeOpaque && qAlpha(badge.pixel(x, y)) != 255)
+        if (d < Artwork::badgeOpaqueFraction && qAlpha(badge.pixel(x, y)) != 255)
             seeThrough.add(QStringLiteral("pixel %1,%2").arg(x).arg(y));
     });
     QVERIFY2(seeThrough.count == 0, qPrintable(seeThrough.first));
@@ -264,7 +460,7 @@ void ArtworkTest::ringTransparentOutsideBand()
     forEachPixel(ring, [&](int x, int y, double d) {
         const double pixels = d * radius;
         const int alpha = qAlpha(ring.pixel(x, y));
-        if ((pixels < ringInnerFraction * radius || pixels > radius - 1) && alpha != 0)
+        if ((pixels < Artwork::ringInnerFraction * radius || pixels > radius - 1) && alpha != 0)
             offBand.add(QStringLiteral("pixel %1,%2 has alpha %3").arg(x).arg(y).arg(alpha));
     });
     QVERIFY2(offBand.count == 0, qPrintable(offBand.first));
@@ -368,8 +564,39 @@ void ArtworkTest::samplePicturesAreDistinct()
     }
 }
 
+void ArtworkTest::comparisonTolerance_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<Change>("change");
+    QTest::addColumn<bool>("similar");
+    QTest::newRow("background: one level lighter") << "://9.png" << Change::OneLevelLighter << true;
+    QTest::newRow("badge: edges a little more opaque") << "://5.png" << Change::EdgesMoreOpaque << true;
+    QTest::newRow("pointer: edges a little more opaque") << "://8.png" << Change::EdgesMoreOpaque << true;
+    QTest::newRow("disc: top sector 16 levels less green") << "://6.png" << Change::SectorRecoloured << false;
+    QTest::newRow("ring: top lamp 3 pixels to the right") << "://1.png" << Change::LampMoved << false;
+    QTest::newRow("ring: top lamp in the next colour") << "://1.png" << Change::LampRecoloured << false;
+    QTest::newRow("badge: a rim dot removed") << "://5.png" << Change::DotRemoved << false;
+    QTest::newRow("pointer: one pixel to the right") << "://8.png" << Change::ShiftedOnePixel << false;
+    QTest::newRow("background: 3 levels darker") << "://9.png" << Change::ThreeLevelsDarker << false;
+}
+
+// The tolerance below which a painted picture counts as the committed one
+// must let rendering differences through and catch changes to the drawing.
+void ArtworkTest::comparisonTolerance()
+{
+    QFETCH(QString, path);
+    QFETCH(Change, change);
+    QFETCH(bool, similar);
+    const QImage committed(path);
+    QVERIFY2(!committed.isNull(), qPrintable(path));
+    const QImage other = changed(committed, change);
+    QCOMPARE(other.size(), committed.size());
+    const ImageDifference d = difference(committed, other);
+    QVERIFY2(d.withinTolerance() == similar, qPrintable(d.describe()));
+}
+
 #ifdef WHEEL_HAVE_ARTWORK
-void ArtworkTest::generatorReproducesCommittedFiles_data()
+void ArtworkTest::generatorMatchesCommittedFiles_data()
 {
     QTest::addColumn<QString>("path");
     QTest::addColumn<QImage>("painted");
@@ -377,9 +604,10 @@ void ArtworkTest::generatorReproducesCommittedFiles_data()
         QTest::newRow(qPrintable(piece.path)) << piece.path << piece.image;
 }
 
-// The committed PNGs must be exactly what the generator paints, so that a
-// change to the drawing code cannot go out without its pictures.
-void ArtworkTest::generatorReproducesCommittedFiles()
+// The committed PNGs must be what the generator paints, so that a change to
+// the drawing code cannot go out without its pictures. Bit for bit only on
+// the machine that painted them: that is artgen --check.
+void ArtworkTest::generatorMatchesCommittedFiles()
 {
     QFETCH(QString, path);
     QFETCH(QImage, painted);
@@ -388,9 +616,12 @@ void ArtworkTest::generatorReproducesCommittedFiles()
         QSKIP("the badge's font (fonts-wqy-microhei) is not installed");
     const QImage committed(sourceFile(path));
     QVERIFY2(!committed.isNull(), qPrintable(path));
+    QCOMPARE(committed.size(), painted.size());
     QCOMPARE(committed.hasAlphaChannel(), painted.hasAlphaChannel());
-    QVERIFY2(committed.convertToFormat(QImage::Format_ARGB32) == painted.convertToFormat(QImage::Format_ARGB32),
-             qPrintable(path + QStringLiteral(": run artgen and commit its output")));
+    const ImageDifference d = difference(committed, painted);
+    QVERIFY2(d.withinTolerance(),
+             qPrintable(path + QStringLiteral(": ") + d.describe()
+                        + QStringLiteral("; if the drawing changed, run tools/artgen.sh and commit the pictures")));
 }
 #endif
 

@@ -20,7 +20,10 @@ constexpr double discOuterFraction = 0.975; // of the half width and half height
 constexpr double discHoleFraction = 0.27;   // hole diameter over the side
 constexpr double discClearHoleFraction = 0.26; // fully transparent within this diameter
 constexpr int badgeSide = 251;
-constexpr double badgeOpaqueFraction = 0.97; // fully opaque within this diameter
+// The badge at badgeSide is fully opaque within this diameter (it is drawn
+// 0.994 across); the disc's hole needs more than 0.978 to stay hidden once the
+// renderer has scaled both. The 32 and 64 pixel icons do not reach it.
+constexpr double badgeOpaqueFraction = 0.98;
 constexpr int pointerWidth = 41;
 constexpr int pointerHeight = 125;
 constexpr int backgroundWidth = 412;
