@@ -1,6 +1,6 @@
 #pragma once
 
-#include "mainwindow/builtinimages.h"
+#include "resources/builtinimages.h"
 #include "mainwindow/picturecache.h"
 #include "mainwindow/ringband.h"
 #include "mainwindow/wheelgeometry.h"

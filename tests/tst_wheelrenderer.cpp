@@ -1,4 +1,4 @@
-#include "mainwindow/builtinimages.h"
+#include "resources/builtinimages.h"
 #include "mainwindow/wheelmotion.h"
 #include "mainwindow/wheelrenderer.h"
 #include "prizes/prizetable.h"

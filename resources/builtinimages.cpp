@@ -1,4 +1,4 @@
-#include "mainwindow/builtinimages.h"
+#include "resources/builtinimages.h"
 
 QString BuiltinImages::path(Image image)
 {
