@@ -147,12 +147,12 @@ WheelRenderer::Scene WheelRenderer::literalScene(const WheelGeometry &g, const P
 {
     Scene s;
     s.background = literalImage(BuiltinImages::path(BuiltinImages::Background), g.window);
-    s.ring = literalImage(BuiltinImages::path(BuiltinImages::Ring), QSize(g.ringSide, g.ringSide));
-    s.disc = literalImage(BuiltinImages::path(BuiltinImages::Disc), QSize(g.discSide, g.discSide));
-    s.badge = literalImage(BuiltinImages::path(BuiltinImages::Badge), QSize(g.badgeSide, g.badgeSide));
+    s.ring = literalImage(BuiltinImages::path(BuiltinImages::Ring), g.ring.size());
+    s.disc = literalImage(BuiltinImages::path(BuiltinImages::Disc), g.disc.size());
+    s.badge = literalImage(BuiltinImages::path(BuiltinImages::Badge), g.badge.size());
     s.pointer = literalImage(BuiltinImages::path(BuiltinImages::Pointer), g.pointer.size());
     for (int k = 0; k < PrizeTable::prizeCount; ++k)
-        s.pictures[k] = literalImage(table.prizes[k].picture, QSize(g.pictureSide, g.pictureSide));
+        s.pictures[k] = literalImage(table.prizes[k].picture, g.picture.size());
     return s;
 }
 
@@ -160,9 +160,9 @@ WheelRenderer::Scene WheelRenderer::cachedScene(const WheelGeometry &g, const Pi
 {
     Scene s;
     s.background = m_builtins.scaled(BuiltinImages::Background, g.window);
-    s.ring = m_builtins.scaled(BuiltinImages::Ring, QSize(g.ringSide, g.ringSide));
-    s.disc = m_builtins.scaled(BuiltinImages::Disc, QSize(g.discSide, g.discSide));
-    s.badge = m_builtins.scaled(BuiltinImages::Badge, QSize(g.badgeSide, g.badgeSide));
+    s.ring = m_builtins.scaled(BuiltinImages::Ring, g.ring.size());
+    s.disc = m_builtins.scaled(BuiltinImages::Disc, g.disc.size());
+    s.badge = m_builtins.scaled(BuiltinImages::Badge, g.badge.size());
     s.pointer = m_builtins.scaled(BuiltinImages::Pointer, g.pointer.size());
     s.pictures = pictures;
     return s;
@@ -174,7 +174,7 @@ WheelRenderer::Pictures WheelRenderer::fetchPictures(
 {
     Pictures pictures;
     for (int k = 0; k < PrizeTable::prizeCount; ++k) {
-        const PictureCache::Picture p = m_pictures.fetch(table.prizes[k].picture, g.pictureSide);
+        const PictureCache::Picture p = m_pictures.fetch(table.prizes[k].picture, g.picture.width());
         pictures[k] = p.image;
         identities[k] = p.identity;
     }
@@ -205,7 +205,7 @@ void WheelRenderer::drawRing(QPainter &painter, const WheelGeometry &g, const QI
     painter.resetTransform();
     painter.translate(g.centre);
     painter.rotate(angle);
-    painter.drawImage(g.ringOffset, g.ringOffset, ring);
+    painter.drawImage(g.ring.topLeft(), ring);
 }
 
 void WheelRenderer::drawDisc(QPainter &painter, const WheelGeometry &g, const QImage &disc, qreal angle)
@@ -213,7 +213,7 @@ void WheelRenderer::drawDisc(QPainter &painter, const WheelGeometry &g, const QI
     painter.resetTransform();
     painter.translate(g.centre);
     painter.rotate(angle);
-    painter.drawImage(g.discOffset, g.discOffset, disc);
+    painter.drawImage(g.disc.topLeft(), disc);
 }
 
 void WheelRenderer::drawBadgeAndPointer(QPainter &painter, const WheelGeometry &g, const QImage &badge,
@@ -221,7 +221,7 @@ void WheelRenderer::drawBadgeAndPointer(QPainter &painter, const WheelGeometry &
 {
     painter.resetTransform();
     painter.translate(g.centre);
-    painter.drawImage(g.badgeOffset, g.badgeOffset, badge);
+    painter.drawImage(g.badge.topLeft(), badge);
     painter.drawImage(g.pointer.topLeft(), pointer);
 }
 
@@ -249,7 +249,7 @@ void WheelRenderer::drawLabels(QPainter &painter, const WheelGeometry &g, qreal 
         if (k != 0)
             painter.rotate(labelSpacingDegrees);
         painter.drawText(g.nameBand, drawnName(table.prizes[k].name), centred);
-        painter.drawImage(g.pictureTopLeft, pictures[k]);
+        painter.drawImage(g.picture.topLeft(), pictures[k]);
     }
 }
 
@@ -299,10 +299,10 @@ void WheelRenderer::prepareFast(const WheelGeometry &g, int format)
     if (g.wheelSize < minFastWheelSize || !opaqueBackground)
         return;
 
-    const QImage &ring = m_builtins.scaled(BuiltinImages::Ring, QSize(g.ringSide, g.ringSide));
-    const QImage &disc = m_builtins.scaled(BuiltinImages::Disc, QSize(g.discSide, g.discSide));
-    const auto ringReach = RingBand::contentRadii(ring, QPoint(g.ringOffset, g.ringOffset));
-    const auto discReach = RingBand::contentRadii(disc, QPoint(g.discOffset, g.discOffset));
+    const QImage &ring = m_builtins.scaled(BuiltinImages::Ring, g.ring.size());
+    const QImage &disc = m_builtins.scaled(BuiltinImages::Disc, g.disc.size());
+    const auto ringReach = RingBand::contentRadii(ring, g.ring.topLeft());
+    const auto discReach = RingBand::contentRadii(disc, g.disc.topLeft());
     if (ringReach.first < 0)
         return;
     const double inner = ringReach.first - bandMargin;
@@ -328,8 +328,8 @@ void WheelRenderer::rebuildBase(const WheelGeometry &g, const Angles &angles, co
         m_fast.band.store(backgroundBand, m_fast.frame);
     {
         QPainter p(&m_fast.frame);
-        drawDisc(p, g, m_builtins.scaled(BuiltinImages::Disc, QSize(g.discSide, g.discSide)), angles.disc);
-        drawBadgeAndPointer(p, g, m_builtins.scaled(BuiltinImages::Badge, QSize(g.badgeSide, g.badgeSide)),
+        drawDisc(p, g, m_builtins.scaled(BuiltinImages::Disc, g.disc.size()), angles.disc);
+        drawBadgeAndPointer(p, g, m_builtins.scaled(BuiltinImages::Badge, g.badge.size()),
                             m_builtins.scaled(BuiltinImages::Pointer, g.pointer.size()));
         drawLabels(p, g, angles.labels, table, pictures, labelFont);
     }
@@ -347,7 +347,7 @@ void WheelRenderer::finishRingAngle(const WheelGeometry &g, int angle)
     m_fast.band.apply(backgroundBand, m_fast.frame);
     {
         QPainter p(&m_fast.frame);
-        drawRing(p, g, m_builtins.scaled(BuiltinImages::Ring, QSize(g.ringSide, g.ringSide)), angle);
+        drawRing(p, g, m_builtins.scaled(BuiltinImages::Ring, g.ring.size()), angle);
     }
     m_fast.band.store(angle, m_fast.frame);
 }

@@ -227,7 +227,7 @@ void TestWheelRenderer::initTestCase()
 QPoint TestWheelRenderer::pictureCentre(QSize window) const
 {
     const WheelGeometry g = WheelGeometry::compute(window.width(), window.height(), m_table.fontSize);
-    return g.centre + g.pictureTopLeft + QPoint(g.pictureSide / 2, g.pictureSide / 2);
+    return g.centre + g.picture.topLeft() + QPoint(g.picture.width() / 2, g.picture.height() / 2);
 }
 
 void TestWheelRenderer::frameProbes_data()
