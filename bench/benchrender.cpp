@@ -3,6 +3,7 @@
 // needs with eight camera photos as prize pictures. Not a test: it only
 // prints figures (see README.md).
 
+#include "labelfont.h"
 #include "mainwindow/wheelrenderer.h"
 #include "prizes/prizetable.h"
 
@@ -102,8 +103,7 @@ WheelRenderer::Counters countersAt(int frame, bool spinning)
 void benchSize(QSize size, const PrizeTable &table, QTextStream &out)
 {
     QImage device(size, QImage::Format_RGB32); // the format of the window's backing store
-    QFont font;
-    font.setFamily(QStringLiteral("Microsoft YaHei"));
+    const QFont font = LabelFont::forTable(table);
     QImage opaque(size, QImage::Format_RGB32);
     opaque.fill(Qt::darkCyan);
     WheelRenderer literal(WheelRenderer::Mode::Literal);
@@ -170,8 +170,7 @@ int benchPhotos(const QString &program, QTextStream &out)
     const QSize size(1920, 1080);
     const PrizeTable table = tableFor(folder.path(), ".jpg");
     QImage device(size, QImage::Format_RGB32);
-    QFont font;
-    font.setFamily(QStringLiteral("Microsoft YaHei"));
+    const QFont font = LabelFont::forTable(table);
     WheelRenderer renderer;
     std::vector<double> ms;
     int firstFrameDecodes = 0;
@@ -222,7 +221,7 @@ int main(int argc, char **argv)
     const PrizeTable table = tableFor(folder.path(), ".png");
     if (parser.isSet("shot")) {
         QImage frame(500, 500, QImage::Format_RGB32);
-        QFont font;
+        const QFont font = LabelFont::forTable(table);
         WheelRenderer renderer;
         QPainter painter(&frame);
         renderer.paint(painter, frame.size(), WheelRenderer::Counters(), table, font);

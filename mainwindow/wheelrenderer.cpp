@@ -88,11 +88,8 @@ bool WheelRenderer::BaseKey::operator==(const BaseKey &o) const
 }
 
 void WheelRenderer::paint(QPainter &painter, QSize size, const Counters &c, const PrizeTable &table,
-                          QFont &labelFont)
+                          const QFont &labelFont)
 {
-    // QFont ignores sizes below 1 (with a warning) and keeps its previous size.
-    if (table.fontSize > 0)
-        labelFont.setPointSize(table.fontSize);
     const WheelGeometry g = WheelGeometry::compute(size.width(), size.height(), table.fontSize);
 
     if (m_mode == Mode::Literal) {
@@ -182,7 +179,7 @@ WheelRenderer::Pictures WheelRenderer::fetchPictures(
 }
 
 void WheelRenderer::drawScene(QPainter &painter, const WheelGeometry &g, const Scene &scene,
-                              const Angles &angles, const PrizeTable &table, QFont &labelFont)
+                              const Angles &angles, const PrizeTable &table, const QFont &labelFont)
 {
     painter.save();
     drawBackground(painter, g, scene.background);
@@ -236,7 +233,7 @@ QString WheelRenderer::drawnName(const QString &name)
 }
 
 void WheelRenderer::drawLabels(QPainter &painter, const WheelGeometry &g, qreal angle, const PrizeTable &table,
-                               const Pictures &pictures, QFont &labelFont)
+                               const Pictures &pictures, const QFont &labelFont)
 {
     painter.resetTransform();
     painter.translate(g.centre);
@@ -254,7 +251,7 @@ void WheelRenderer::drawLabels(QPainter &painter, const WheelGeometry &g, qreal 
 }
 
 bool WheelRenderer::paintFast(QPainter &painter, const WheelGeometry &g, const Counters &c,
-                              const PrizeTable &table, QFont &labelFont, const Pictures &pictures,
+                              const PrizeTable &table, const QFont &labelFont, const Pictures &pictures,
                               const BaseKey &key)
 {
     const int format = frameFormat(painter);
@@ -318,7 +315,7 @@ void WheelRenderer::prepareFast(const WheelGeometry &g, int format)
 // the band the ring draws nothing, so the frame there is final; inside it
 // must still be plain background, or the band path is not exact.
 void WheelRenderer::rebuildBase(const WheelGeometry &g, const Angles &angles, const PrizeTable &table,
-                                QFont &labelFont, const Pictures &pictures)
+                                const QFont &labelFont, const Pictures &pictures)
 {
     {
         QPainter p(&m_fast.frame);

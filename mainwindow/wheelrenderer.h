@@ -46,7 +46,7 @@ public:
     void setMode(Mode mode) { m_mode = mode; }
 
     void paint(QPainter &painter, QSize size, const Counters &counters, const PrizeTable &table,
-               QFont &labelFont);
+               const QFont &labelFont);
 
     // How the last frame was drawn: Fast only when the band path drew it.
     Mode lastPath() const { return m_lastPath; }
@@ -109,7 +109,7 @@ private:
                            std::array<PictureCache::Identity, PrizeTable::prizeCount> &identities);
 
     static void drawScene(QPainter &painter, const WheelGeometry &g, const Scene &scene,
-                          const Angles &angles, const PrizeTable &table, QFont &labelFont);
+                          const Angles &angles, const PrizeTable &table, const QFont &labelFont);
     static void drawBackground(QPainter &painter, const WheelGeometry &g, const QImage &background);
     static void drawRing(QPainter &painter, const WheelGeometry &g, const QImage &ring, qreal angle);
     static void drawDisc(QPainter &painter, const WheelGeometry &g, const QImage &disc, qreal angle);
@@ -117,12 +117,12 @@ private:
                                     const QImage &pointer);
     static QString drawnName(const QString &name);
     static void drawLabels(QPainter &painter, const WheelGeometry &g, qreal angle, const PrizeTable &table,
-                           const Pictures &pictures, QFont &labelFont);
+                           const Pictures &pictures, const QFont &labelFont);
 
     bool paintFast(QPainter &painter, const WheelGeometry &g, const Counters &c, const PrizeTable &table,
-                   QFont &labelFont, const Pictures &pictures, const BaseKey &key);
+                   const QFont &labelFont, const Pictures &pictures, const BaseKey &key);
     void prepareFast(const WheelGeometry &g, int format);
-    void rebuildBase(const WheelGeometry &g, const Angles &angles, const PrizeTable &table, QFont &labelFont,
+    void rebuildBase(const WheelGeometry &g, const Angles &angles, const PrizeTable &table, const QFont &labelFont,
                      const Pictures &pictures);
     void finishRingAngle(const WheelGeometry &g, int angle);
 

@@ -1,3 +1,4 @@
+#include "labelfont.h"
 #include "resources/builtinimages.h"
 #include "mainwindow/wheelmotion.h"
 #include "mainwindow/wheelrenderer.h"
@@ -65,7 +66,7 @@ Counters counters(int ringStep, int wheelStep)
     return c;
 }
 
-QImage render(WheelRenderer &renderer, QSize size, const Counters &c, const PrizeTable &table, QFont &font)
+QImage render(WheelRenderer &renderer, QSize size, const Counters &c, const PrizeTable &table, const QFont &font)
 {
     QImage frame(size, QImage::Format_RGB32); // the format of the window's backing store
     frame.fill(Qt::magenta);
@@ -74,12 +75,15 @@ QImage render(WheelRenderer &renderer, QSize size, const Counters &c, const Priz
     return frame;
 }
 
+QImage render(WheelRenderer &renderer, QSize size, const Counters &c, const PrizeTable &table)
+{
+    return render(renderer, size, c, table, LabelFont::forTable(table));
+}
+
 QImage renderOnce(Mode mode, QSize size, const Counters &c, const PrizeTable &table)
 {
     WheelRenderer renderer(mode);
-    QFont font;
-    font.setFamily(QStringLiteral("Microsoft YaHei"));
-    return render(renderer, size, c, table, font);
+    return render(renderer, size, c, table);
 }
 
 int differingPixels(const QImage &a, const QImage &b)
@@ -339,9 +343,7 @@ void TestWheelRenderer::fastMatchesLiteral()
     table.fontSize = fontSize;
 
     WheelRenderer fast(Mode::Fast);
-    QFont font;
-    font.setFamily(QStringLiteral("Microsoft YaHei"));
-    const QImage frame = render(fast, window, counters(ringStep, wheelStep), table, font);
+    const QImage frame = render(fast, window, counters(ringStep, wheelStep), table);
     QCOMPARE(fast.lastPath() == Mode::Fast, bandPath);
     const QImage literal = renderOnce(Mode::Literal, window, counters(ringStep, wheelStep), table);
     QCOMPARE(differingPixels(frame, literal), 0);
@@ -370,9 +372,8 @@ void TestWheelRenderer::otherTargets()
         target.setDevicePixelRatio(pixelRatio);
         target.fill(Qt::magenta);
         WheelRenderer renderer(mode);
-        QFont font;
-        QPainter painter(&target);
-        renderer.paint(painter, window, counters(4, -1), m_table, font);
+            QPainter painter(&target);
+        renderer.paint(painter, window, counters(4, -1), m_table, LabelFont::forTable(m_table));
         *path = renderer.lastPath();
         return target;
     };
@@ -388,8 +389,6 @@ void TestWheelRenderer::otherTargets()
 void TestWheelRenderer::fastFollowsEveryChange()
 {
     WheelRenderer fast(Mode::Fast);
-    QFont font;
-    font.setFamily(QStringLiteral("Microsoft YaHei"));
     PrizeTable table = m_table;
     QSize window(500, 500);
     for (int frame = 0; frame < 24; ++frame) {
@@ -403,7 +402,7 @@ void TestWheelRenderer::fastFollowsEveryChange()
             window = QSize(640, 480);
         // Ring products below a turn, where the literal way's unreduced angle is the same.
         const Counters c = counters(frame * 3 % 36, -(frame / 2));
-        const QImage fastFrame = render(fast, window, c, table, font);
+        const QImage fastFrame = render(fast, window, c, table);
         QCOMPARE(fast.lastPath(), Mode::Fast);
         const QImage literal = renderOnce(Mode::Literal, window, c, table);
         QVERIFY2(differingPixels(fastFrame, literal) == 0, qPrintable(QString("frame %1").arg(frame)));
@@ -472,11 +471,10 @@ void TestWheelRenderer::replacedPictureShowsAtNextPaint()
     table.prizes[0].picture = path;
 
     WheelRenderer renderer;
-    QFont font;
     const QSize window(500, 500);
-    QVERIFY(near(render(renderer, window, counters(0, 0), table, font).pixel(pictureCentre(window)), qRgb(255, 0, 0)));
+    QVERIFY(near(render(renderer, window, counters(0, 0), table).pixel(pictureCentre(window)), qRgb(255, 0, 0)));
     const int decodes = renderer.pictureDecodeCount();
-    render(renderer, window, counters(1, 0), table, font);
+    render(renderer, window, counters(1, 0), table);
     QCOMPARE(renderer.pictureDecodeCount(), decodes); // nothing changed, nothing decoded
 
     // Same path, same size on disk, rewritten in place at once.
@@ -484,7 +482,7 @@ void TestWheelRenderer::replacedPictureShowsAtNextPaint()
     blue.fill(Qt::blue);
     QCOMPARE(encoded(blue, "BMP").size(), encoded(red, "BMP").size());
     QVERIFY(writeFile(path, encoded(blue, "BMP")));
-    QVERIFY(near(render(renderer, window, counters(2, 0), table, font).pixel(pictureCentre(window)), qRgb(0, 0, 255)));
+    QVERIFY(near(render(renderer, window, counters(2, 0), table).pixel(pictureCentre(window)), qRgb(0, 0, 255)));
     QCOMPARE(renderer.pictureDecodeCount(), decodes + 1);
 }
 
@@ -529,10 +527,9 @@ void TestWheelRenderer::hostilePicturesDrawNothing()
     table.prizes[0].picture = path;
 
     WheelRenderer renderer;
-    QFont font;
-    const QImage frame = render(renderer, window, counters(0, 0), table, font);
+    const QImage frame = render(renderer, window, counters(0, 0), table);
     const int decodes = renderer.pictureDecodeCount();
-    render(renderer, window, counters(1, 0), table, font);
+    render(renderer, window, counters(1, 0), table);
     QCOMPARE(renderer.pictureDecodeCount(), decodes); // a failure is remembered, not retried every frame
 
     PrizeTable missing = m_table;
@@ -564,10 +561,9 @@ void TestWheelRenderer::largePicturesAreReducedOnce()
     table.prizes[0].picture = path;
 
     WheelRenderer renderer;
-    QFont font;
     const int before = renderer.pictureDecodeCount();
     for (const QSize window : { QSize(500, 500), QSize(900, 700), QSize(300, 300) }) {
-        const QImage frame = render(renderer, window, counters(0, 0), table, font);
+        const QImage frame = render(renderer, window, counters(0, 0), table);
         QVERIFY(near(frame.pixel(pictureCentre(window)), qRgb(0, 200, 0)));
     }
     QCOMPARE(renderer.pictureDecodeCount() - before, PrizeTable::prizeCount);
@@ -584,10 +580,10 @@ void TestWheelRenderer::fontSizeZeroHidesNames()
 
     for (const Mode mode : { Mode::Literal, Mode::Fast }) {
         WheelRenderer renderer(mode);
-        QFont font;
+        // The window's font keeps its last positive size.
+        QFont font = LabelFont::forTable(named);
         font.setPointSize(16);
         const QImage withNames = render(renderer, window, counters(0, 0), named, font);
-        QCOMPARE(font.pointSize(), 16); // the font keeps its size
         QCOMPARE(differingPixels(withNames, renderOnce(mode, window, counters(0, 0), unnamed)), 0);
     }
     // The names do show at a positive size.
