@@ -42,20 +42,6 @@ QImage literalImage(const QString &path, QSize size)
     return decoded.isNull() ? QImage() : decoded.scaled(size, Qt::IgnoreAspectRatio, Qt::FastTransformation);
 }
 
-bool isOpaque(const QImage &image)
-{
-    if (!image.hasAlphaChannel())
-        return true;
-    const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
-    for (int y = 0; y < argb.height(); ++y) {
-        const auto *row = reinterpret_cast<const QRgb *>(argb.constScanLine(y));
-        for (int x = 0; x < argb.width(); ++x)
-            if (qAlpha(row[x]) != 255)
-                return false;
-    }
-    return true;
-}
-
 // The frame's format: the target's own where it is a 32-bit image (a
 // widget's backing store is one of these too), so blits are plain copies.
 // Invalid where a blit of a frame of the window's size would not give the
@@ -292,8 +278,7 @@ void WheelRenderer::prepareFast(const WheelGeometry &g, int format)
     m_fast = FastState();
     m_fast.window = g.window;
     m_fast.format = format;
-    static const bool opaqueBackground = isOpaque(BuiltinImages::source(BuiltinImages::Background));
-    if (g.wheelSize < minFastWheelSize || !opaqueBackground)
+    if (g.wheelSize < minFastWheelSize || !BuiltinImages::isOpaque(BuiltinImages::Background))
         return;
 
     const QImage &ring = m_builtins.scaled(BuiltinImages::Ring, g.ring.size());
