@@ -4,6 +4,8 @@
 // prints figures (see README.md).
 
 #include "labelfont.h"
+#include "referencerenderer.h"
+#include "wheelrendererprobe.h"
 #include "mainwindow/wheelrenderer.h"
 #include "prizes/prizetable.h"
 
@@ -106,7 +108,7 @@ void benchSize(QSize size, const PrizeTable &table, QTextStream &out)
     const QFont font = LabelFont::forTable(table);
     QImage opaque(size, QImage::Format_RGB32);
     opaque.fill(Qt::darkCyan);
-    WheelRenderer literal(WheelRenderer::Mode::Literal);
+    const ReferenceRenderer literal;
     WheelRenderer spinning;
     WheelRenderer idle;
     std::vector<double> a, bSpin, bIdle, c;
@@ -119,7 +121,11 @@ void benchSize(QSize size, const PrizeTable &table, QTextStream &out)
         bIdle.push_back(timeFrame(device, [&](QPainter &p) { idle.paint(p, size, countersAt(i, false), table, font); }));
         c.push_back(timeFrame(device, [&](QPainter &p) { p.drawImage(0, 0, opaque); }));
     }
-    const bool fast = spinning.lastPath() == WheelRenderer::Mode::Fast;
+    // One more frame, untimed, to learn how the program draws at this size.
+    QPainter painter(&device);
+    const bool fast = WheelRendererProbe(spinning).paint(painter, size, countersAt(programFrames, true), table, font)
+        == WheelRendererProbe::Path::Fast;
+    painter.end();
     const Stats sa = stats(a), ss = stats(bSpin), si = stats(bIdle), sc = stats(c);
     out << QString("%1x%2  a literal %3 ms | b program: spin %4 ms (mean %5), idle %6 ms (mean %7)%8 | "
                    "c blit %9 ms | a/b %10 (idle %11) | b/c %12 (idle %13)\n")
@@ -172,15 +178,16 @@ int benchPhotos(const QString &program, QTextStream &out)
     QImage device(size, QImage::Format_RGB32);
     const QFont font = LabelFont::forTable(table);
     WheelRenderer renderer;
+    const WheelRendererProbe probe(renderer);
     std::vector<double> ms;
     int firstFrameDecodes = 0;
     for (int i = 0; i < programFrames; ++i) {
         ms.push_back(timeFrame(device, [&](QPainter &p) { renderer.paint(p, size, countersAt(i, true), table, font); }));
         if (i == 0)
-            firstFrameDecodes = renderer.pictureDecodeCount();
+            firstFrameDecodes = probe.pictureDecodes();
     }
     const Stats t = stats(ms);
-    const int decodesAfterFirst = renderer.pictureDecodeCount() - firstFrameDecodes;
+    const int decodesAfterFirst = probe.pictureDecodes() - firstFrameDecodes;
     out << QString("photos: eight %1x%2 JPEGs at 1920x1080: peak RSS %3 MiB (%4 MiB before the first frame), "
                    "decodes %5 in the first frame and %6 after it, frame median %7 ms, mean %8 ms\n")
                .arg(photoSize.width())
