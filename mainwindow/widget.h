@@ -9,8 +9,11 @@
 #include <memory>
 
 class Form;
-class QPushButton;
 class QRandomGenerator;
+
+namespace Ui {
+class Widget;
+}
 
 // The main window: the stage of the wheel, its two buttons, the settings
 // window object with the prize table, and the animation that drives them.
@@ -45,12 +48,10 @@ private slots:
     void on_pushButton_2_clicked();
 
 private:
-    void setupUi();
     void resetAnimation();
     void setupTimers();
 
-    QPushButton *pushButton = nullptr;
-    QPushButton *pushButton_2 = nullptr;
+    std::unique_ptr<Ui::Widget> ui;
     std::unique_ptr<Form> settingsWindow;
     QTimer ringTimer;
     QTimer spinTimer;
