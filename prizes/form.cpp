@@ -11,12 +11,6 @@
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>
 
-namespace {
-
-const char *const backgroundImage = "://9.png";
-
-} // namespace
-
 Form::Form(QWidget *parent, const PrizeFile &file)
     : QWidget(parent)
     , ui(std::make_unique<Ui::Form>())
@@ -149,20 +143,8 @@ QString Form::prizeFileLocation() const
     return QFileInfo(now).isAbsolute() ? now : m_initialFileLocation;
 }
 
-const QImage &Form::scaledBackground()
-{
-    // The window has a fixed size, so the image is decoded and scaled once.
-    if (m_scaledSize != size()) {
-        if (m_background.isNull())
-            m_background.load(QString::fromLatin1(backgroundImage));
-        m_scaledBackground = m_background.scaled(size(), Qt::IgnoreAspectRatio, Qt::FastTransformation);
-        m_scaledSize = size();
-    }
-    return m_scaledBackground;
-}
-
 void Form::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    painter.drawImage(0, 0, scaledBackground());
+    painter.drawImage(0, 0, m_images.scaled(BuiltinImages::Background, size()));
 }

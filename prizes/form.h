@@ -2,9 +2,8 @@
 
 #include "prizes/prizefile.h"
 #include "prizes/prizetable.h"
+#include "resources/builtinimages.h"
 
-#include <QImage>
-#include <QSize>
 #include <QStringList>
 #include <QWidget>
 
@@ -62,7 +61,6 @@ private:
     void confirmSaved();
     void reportSaveFailure(const QString &reason);
     QString prizeFileLocation() const;
-    const QImage &scaledBackground();
 
     std::unique_ptr<Ui::Form> ui;
     PrizeTable m_table;
@@ -72,7 +70,6 @@ private:
     QString m_initialFileLocation;
 
     std::array<PrizeRow, PrizeTable::prizeCount> m_rows;
-    QImage m_background;
-    QImage m_scaledBackground;
-    QSize m_scaledSize;
+    // Keeps the background scaled to the fixed window size between paints.
+    BuiltinImages m_images;
 };
