@@ -58,11 +58,6 @@ void Widget::setupTimers()
     ringTimer.start();
 }
 
-void Widget::setRandomGenerator(QRandomGenerator *generator)
-{
-    m_random = generator ? generator : QRandomGenerator::system();
-}
-
 void Widget::onRingTimeout()
 {
     m_counters.ringStep = WheelMotion::nextRingStep(m_counters.ringStep);

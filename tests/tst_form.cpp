@@ -3,6 +3,7 @@
 #include "prizes/form.h"
 #include "productinfo.h"
 #include "resources/stylesheets.h"
+#include "widgettestaccess.h"
 
 #include <QApplication>
 #include <QDir>
@@ -767,7 +768,7 @@ void TestForm::settingsButtonShowsTheOneWindow()
 {
     Widget wheel;
     wheel.show();
-    Form *form = wheel.settings();
+    Form *form = WidgetTestAccess::settings(wheel);
     QVERIFY(form);
     QVERIFY(!form->isVisible());
     QCOMPARE(nameEdit(*form, 0)->text(), QStringLiteral("华丽登场"));
@@ -783,7 +784,7 @@ void TestForm::settingsButtonShowsTheOneWindow()
     form->close();
     QTest::mouseClick(settingsButton, Qt::LeftButton);
 
-    QCOMPARE(wheel.settings(), form);
+    QCOMPARE(WidgetTestAccess::settings(wheel), form);
     QVERIFY(form->isVisible());
     QCOMPARE(nameEdit(*form, 2)->text(), QStringLiteral("华丽登场电视"));
     int forms = 0;

@@ -1,6 +1,7 @@
 #include "mainwindow/wheelmotion.h"
 #include "mainwindow/widget.h"
 #include "prizes/prizefile.h"
+#include "widgettestaccess.h"
 
 #include <QDir>
 #include <QImage>
@@ -176,24 +177,24 @@ void TestSpin::completeSpinStopsOnTheDrawnPrize()
     const int expectedDraw = int(QRandomGenerator(seed).bounded(8));
 
     Widget w;
-    w.setRandomGenerator(&generator);
+    WidgetTestAccess::setRandomGenerator(w, &generator);
     auto *start = w.findChild<QPushButton *>(QStringLiteral("pushButton"));
     auto *settingsButton = w.findChild<QPushButton *>(QStringLiteral("pushButton_2"));
     QVERIFY(start && settingsButton);
 
     QTest::mouseClick(start, Qt::LeftButton);
-    QCOMPARE(w.spinSteps(), 80 + expectedDraw);
+    QCOMPARE(WidgetTestAccess::spinSteps(w), 80 + expectedDraw);
     int ticks = 0;
-    while (w.isSpinning()) {
+    while (WidgetTestAccess::spinTimer(w).isActive()) {
         QVERIFY(!start->isEnabled());
         QVERIFY(settingsButton->isEnabled());
         QVERIFY(ticks < 100);
-        w.onSpinTimeout();
+        WidgetTestAccess::spinTick(w);
         ++ticks;
-        QCOMPARE(w.counters().wheelStep, -ticks);
+        QCOMPARE(WidgetTestAccess::counters(w).wheelStep, -ticks);
     }
-    QCOMPARE(ticks, w.spinSteps());
-    QCOMPARE(w.counters().wheelStep, -w.spinSteps());
+    QCOMPARE(ticks, WidgetTestAccess::spinSteps(w));
+    QCOMPARE(WidgetTestAccess::counters(w).wheelStep, -WidgetTestAccess::spinSteps(w));
     QVERIFY(start->isEnabled());
 
     // The picture standing under the pointer is the drawn prize's.
@@ -206,35 +207,35 @@ void TestSpin::startResetsRingAndWheel()
 {
     Widget w;
     QRandomGenerator generator(7);
-    w.setRandomGenerator(&generator);
-    w.setRingStep(12345);
+    WidgetTestAccess::setRandomGenerator(w, &generator);
+    WidgetTestAccess::setRingStep(w, 12345);
     auto *start = w.findChild<QPushButton *>(QStringLiteral("pushButton"));
     QTest::mouseClick(start, Qt::LeftButton);
-    while (w.isSpinning())
-        w.onSpinTimeout();
+    while (WidgetTestAccess::spinTimer(w).isActive())
+        WidgetTestAccess::spinTick(w);
     for (int i = 0; i < 7; ++i)
-        w.onRingTimeout();
-    QVERIFY(w.counters().wheelStep < 0);
+        WidgetTestAccess::ringTick(w);
+    QVERIFY(WidgetTestAccess::counters(w).wheelStep < 0);
 
     QTest::mouseClick(start, Qt::LeftButton);
-    QCOMPARE(w.counters().ringStep, 0);
-    QCOMPARE(w.counters().wheelStep, 0);
-    QCOMPARE(w.counters().ringDegreesPerStep, 10);
-    QCOMPARE(w.counters().wheelDegreesPerStep, 45);
-    QVERIFY(w.isSpinning());
+    QCOMPARE(WidgetTestAccess::counters(w).ringStep, 0);
+    QCOMPARE(WidgetTestAccess::counters(w).wheelStep, 0);
+    QCOMPARE(WidgetTestAccess::counters(w).ringDegreesPerStep, 10);
+    QCOMPARE(WidgetTestAccess::counters(w).wheelDegreesPerStep, 45);
+    QVERIFY(WidgetTestAccess::spinTimer(w).isActive());
 }
 
 void TestSpin::ringTickRepaintsAndAdvances()
 {
     Widget w;
-    w.setRingStep(INT_MAX);
-    w.onRingTimeout();
-    QVERIFY(w.counters().ringStep >= 0);
-    QCOMPARE(WheelMotion::ringAngle(w.counters().ringStep, 10),
+    WidgetTestAccess::setRingStep(w, INT_MAX);
+    WidgetTestAccess::ringTick(w);
+    QVERIFY(WidgetTestAccess::counters(w).ringStep >= 0);
+    QCOMPARE(WheelMotion::ringAngle(WidgetTestAccess::counters(w).ringStep, 10),
              (WheelMotion::ringAngle(INT_MAX, 10) + 10) % 360);
     // The ring keeps ticking by itself while the event loop runs.
-    w.setRingStep(0);
-    QTRY_VERIFY_WITH_TIMEOUT(w.counters().ringStep >= 3, 2000);
+    WidgetTestAccess::setRingStep(w, 0);
+    QTRY_VERIFY_WITH_TIMEOUT(WidgetTestAccess::counters(w).ringStep >= 3, 2000);
 }
 
 void TestSpin::systemDrawsAreUniform()
@@ -249,7 +250,7 @@ void TestSpin::systemDrawsAreUniform()
     for (int i = 0; i < draws; ++i) {
         start->setEnabled(true);
         start->click();
-        const int steps = w.spinSteps();
+        const int steps = WidgetTestAccess::spinSteps(w);
         QVERIFY(steps >= 80 && steps <= 87);
         ++counts[WheelMotion::outcomeIndex(steps)];
     }
@@ -270,7 +271,7 @@ void TestSpin::startsInTheSameSecondDiffer()
     for (int i = 0; i < 64; ++i) {
         start->setEnabled(true);
         start->click();
-        outcomes.insert(w.spinSteps());
+        outcomes.insert(WidgetTestAccess::spinSteps(w));
     }
     QVERIFY(outcomes.size() > 1);
 }

@@ -2,6 +2,7 @@
 #include "prizes/form.h"
 #include "productinfo.h"
 #include "resources/stylesheets.h"
+#include "widgettestaccess.h"
 
 #include <QDir>
 #include <QLineEdit>
@@ -55,8 +56,8 @@ void TestWidget::windowStartsAt500x500AndStaysResizable()
     QCOMPARE(w.minimumSize(), QSize(0, 0));
     QCOMPARE(w.maximumSize(), QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
     QVERIFY(w.isWindow());
-    QVERIFY(!w.settings()->isVisible());
-    QVERIFY(w.settings()->parentWidget() == nullptr);
+    QVERIFY(!WidgetTestAccess::settings(w)->isVisible());
+    QVERIFY(WidgetTestAccess::settings(w)->parentWidget() == nullptr);
 }
 
 void TestWidget::buttons_data()
@@ -111,7 +112,7 @@ void TestWidget::startingCreatesNoPrizeFile()
         Widget w;
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
-        QCOMPARE(w.settings()->prizeTable().fontSize, 16);
+        QCOMPARE(WidgetTestAccess::settings(w)->prizeTable().fontSize, 16);
     }
     QVERIFY(QDir::current().entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty());
 }
@@ -120,7 +121,7 @@ void TestWidget::settingsButtonShowsTheSameWindow()
 {
     Widget w;
     w.show();
-    Form *form = w.settings();
+    Form *form = WidgetTestAccess::settings(w);
     auto *settingsButton = w.findChild<QPushButton *>(QStringLiteral("pushButton_2"));
     QTest::mouseClick(settingsButton, Qt::LeftButton);
     QVERIFY(form->isVisible());
@@ -130,7 +131,7 @@ void TestWidget::settingsButtonShowsTheSameWindow()
     form->close();
     QTest::mouseClick(settingsButton, Qt::LeftButton);
     QTest::mouseClick(settingsButton, Qt::LeftButton);
-    QCOMPARE(w.settings(), form);
+    QCOMPARE(WidgetTestAccess::settings(w), form);
     QVERIFY(form->isVisible());
     QCOMPARE(nameEditor->text(), QStringLiteral("typed, not saved"));
 }
