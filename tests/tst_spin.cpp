@@ -35,6 +35,31 @@ int nearestFixture(QRgb c)
     return bestDistance < 30 ? best : -1;
 }
 
+// A generator whose first draw is the last prize, so that the spin it starts
+// is the longest, 87 steps.
+QRandomGenerator longestSpinGenerator()
+{
+    quint32 seed = 1;
+    while (QRandomGenerator(seed).bounded(WheelMotion::sectorCount) != WheelMotion::sectorCount - 1)
+        ++seed;
+    return QRandomGenerator(seed);
+}
+
+// Counts the paint events a widget receives.
+class PaintCounter : public QObject
+{
+public:
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+
 } // namespace
 
 class TestSpin : public QObject
@@ -47,6 +72,8 @@ private slots:
 
     void scheduleAfterTick_data();
     void scheduleAfterTick();
+    void spinTimerWaitsTheScheduledInterval_data();
+    void spinTimerWaitsTheScheduledInterval();
     void spinDuration_data();
     void spinDuration();
     void ringStepNeverOverflows_data();
@@ -108,6 +135,33 @@ void TestSpin::scheduleAfterTick()
     for (int n = 1; n <= tick; ++n)
         current = WheelMotion::intervalAfterTick(-n, current);
     QCOMPARE(current, interval);
+}
+
+void TestSpin::spinTimerWaitsTheScheduledInterval_data()
+{
+    scheduleAfterTick_data();
+}
+
+void TestSpin::spinTimerWaitsTheScheduledInterval()
+{
+    QFETCH(int, tick);
+    QFETCH(int, interval);
+
+    QRandomGenerator generator = longestSpinGenerator();
+    Widget w;
+    WidgetTestAccess::setRandomGenerator(w, &generator);
+    QTest::mouseClick(w.findChild<QPushButton *>(QStringLiteral("pushButton")), Qt::LeftButton);
+    const int steps = WidgetTestAccess::spinSteps(w);
+    QCOMPARE(steps, 87);
+
+    const QTimer &timer = WidgetTestAccess::spinTimer(w);
+    for (int n = 1; n <= tick; ++n) {
+        QVERIFY(timer.isActive());
+        WidgetTestAccess::spinTick(w);
+    }
+    // The schedule takes effect only once the timer itself is given the interval.
+    QCOMPARE(timer.interval(), interval);
+    QCOMPARE(timer.isActive(), tick < steps);
 }
 
 void TestSpin::spinDuration_data()
@@ -228,14 +282,22 @@ void TestSpin::startResetsRingAndWheel()
 void TestSpin::ringTickRepaintsAndAdvances()
 {
     Widget w;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    // The ring keeps ticking by itself while the event loop runs.
+    QTRY_VERIFY_WITH_TIMEOUT(WidgetTestAccess::counters(w).ringStep >= 3, 2000);
+
+    // Held still, so that only the tick below can ask for a frame.
+    WidgetTestAccess::ringTimer(w).stop();
+    QTest::qWait(100);
+    PaintCounter counter;
+    w.installEventFilter(&counter);
     WidgetTestAccess::setRingStep(w, INT_MAX);
     WidgetTestAccess::ringTick(w);
     QVERIFY(WidgetTestAccess::counters(w).ringStep >= 0);
     QCOMPARE(WheelMotion::ringAngle(WidgetTestAccess::counters(w).ringStep, 10),
              (WheelMotion::ringAngle(INT_MAX, 10) + 10) % 360);
-    // The ring keeps ticking by itself while the event loop runs.
-    WidgetTestAccess::setRingStep(w, 0);
-    QTRY_VERIFY_WITH_TIMEOUT(WidgetTestAccess::counters(w).ringStep >= 3, 2000);
+    QTRY_VERIFY(counter.paints > 0);
 }
 
 void TestSpin::systemDrawsAreUniform()
