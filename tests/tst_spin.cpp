@@ -1,17 +1,19 @@
+#include "mainwindow/wheelgeometry.h"
 #include "mainwindow/wheelmotion.h"
 #include "mainwindow/widget.h"
-#include "prizes/prizefile.h"
+#include "prizes/prizetable.h"
 #include "widgettestaccess.h"
+#include "workingfolder.h"
 
 #include <QDir>
 #include <QImage>
 #include <QPushButton>
 #include <QRandomGenerator>
-#include <QTemporaryDir>
 #include <QtTest>
 
 #include <array>
 #include <climits>
+#include <memory>
 
 namespace {
 
@@ -87,15 +89,14 @@ private slots:
     void startsInTheSameSecondDiffer();
 
 private:
-    QTemporaryDir m_dir;
-    QString m_savedCwd;
+    std::unique_ptr<WorkingFolder> m_folder;
 };
 
 void TestSpin::initTestCase()
 {
-    QVERIFY(m_dir.isValid());
-    m_savedCwd = QDir::currentPath();
-    QVERIFY(QDir::setCurrent(m_dir.path()));
+    // No prize file: the wheel draws the default pictures ./pic/0.png to 7.png.
+    m_folder = std::make_unique<WorkingFolder>();
+    QVERIFY(m_folder->isValid());
     QVERIFY(QDir().mkdir(QStringLiteral("pic")));
     for (int k = 0; k < 8; ++k) {
         QImage picture(64, 64, QImage::Format_RGB32);
@@ -106,7 +107,7 @@ void TestSpin::initTestCase()
 
 void TestSpin::cleanupTestCase()
 {
-    QDir::setCurrent(m_savedCwd);
+    m_folder.reset();
 }
 
 void TestSpin::scheduleAfterTick_data()
@@ -254,7 +255,9 @@ void TestSpin::completeSpinStopsOnTheDrawnPrize()
     // The picture standing under the pointer is the drawn prize's.
     const QImage frame = w.grab().toImage();
     QCOMPARE(frame.size(), QSize(500, 500));
-    QCOMPARE(nearestFixture(frame.pixel(250, 250 - 121)), expectedDraw);
+    const WheelGeometry g = WheelGeometry::compute(500, 500, PrizeTable::defaultFontSize);
+    const QPoint topPicture = g.centre + g.pictureTopLeft + QPoint(g.pictureSide / 2, g.pictureSide / 2);
+    QCOMPARE(nearestFixture(frame.pixel(topPicture)), expectedDraw);
 }
 
 void TestSpin::startResetsRingAndWheel()
