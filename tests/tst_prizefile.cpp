@@ -1,4 +1,5 @@
 #include "filesizelimit.h"
+#include "namedpipe.h"
 #include "prizes/prizefile.h"
 
 #include <QDir>
@@ -7,7 +8,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <sys/stat.h>
+#include <memory>
 
 namespace {
 
@@ -375,7 +376,7 @@ void TestPrizeFile::hostileFileReadsAsDefaults_data()
 void TestPrizeFile::hostileFileReadsAsDefaults()
 {
     QFETCH(QString, kind);
-    const QByteArray path = QFile::encodeName(iniPath());
+    std::unique_ptr<NamedPipe> pipe;
     if (kind == QLatin1String("garbage")) {
         QByteArray bytes;
         quint32 x = 12345;
@@ -389,13 +390,16 @@ void TestPrizeFile::hostileFileReadsAsDefaults()
     } else if (kind == QLatin1String("folder")) {
         QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("peizhi.ini")));
     } else if (kind == QLatin1String("fifo")) {
-        QCOMPARE(::mkfifo(path.constData(), 0600), 0); // opening it for reading would block
+        pipe = std::make_unique<NamedPipe>(iniPath()); // opening it for reading would block
+        QVERIFY(pipe->isValid());
     } else if (kind == QLatin1String("dangling")) {
         QVERIFY(QFile::link(m_dir->filePath(QStringLiteral("nowhere")), iniPath()));
     } else {
         QVERIFY(QFile::link(QStringLiteral("/dev/zero"), iniPath()));
     }
     const PrizeTable t = PrizeFile(iniPath()).load();
+    if (pipe)
+        QVERIFY2(!pipe->unblockedAReader(), "the read waited on the pipe until the watchdog opened its write end");
     QCOMPARE(t.fontSize, 16);
     for (int k = 0; k < PrizeTable::prizeCount; ++k)
         QCOMPARE(t.prizes[k].picture, QStringLiteral("./pic/%1.png").arg(k));
