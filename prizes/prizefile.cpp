@@ -1,5 +1,6 @@
 #include "prizes/prizefile.h"
 
+#include "platform/fileprobe.h"
 #include "prizes/initext.h"
 
 #include <QDir>
@@ -10,7 +11,6 @@
 
 #include <sys/stat.h>
 #include <unistd.h>
-#include <cstdio>
 
 namespace {
 
@@ -38,16 +38,6 @@ PrizeFile::PrizeFile(const QString &path)
 {
 }
 
-bool PrizeFile::isSafeToRead() const
-{
-    // Opening a pipe or a device would block or read forever; only an
-    // ordinary file (possibly behind a link) is handed to QSettings.
-    struct stat st;
-    if (::stat(QFile::encodeName(m_path).constData(), &st) != 0)
-        return false;
-    return S_ISREG(st.st_mode) && st.st_size <= maxFileBytes;
-}
-
 PrizeTable PrizeFile::load() const
 {
     PrizeTable table;
@@ -56,17 +46,17 @@ PrizeTable PrizeFile::load() const
         table.prizes[k].picture = PrizeTable::defaultPicture(k);
     }
     table.fontSize = PrizeTable::defaultFontSize;
-    if (!isSafeToRead())
-        return table;
 
+    // Only an ordinary file (possibly behind a link) is read: a pipe or a
+    // device would block or read forever.
+    const std::unique_ptr<QFile> file = FileProbe::openRegular(m_path);
+    if (!file || file->size() > maxFileBytes)
+        return table;
     // Files this program writes are plain ASCII and are read in place. Any
     // other (a hand-edited one) is read from an escaped copy, so that its
     // characters come out the same whichever Qt version reads them.
-    QFile file(m_path);
-    if (!file.open(QIODevice::ReadOnly))
-        return table;
-    const QByteArray bytes = file.read(maxFileBytes);
-    file.close();
+    const QByteArray bytes = file->read(maxFileBytes);
+    file->close();
     QTemporaryFile escapedCopy;
     QString readFrom = m_path;
     if (!IniText::isAscii(bytes)) {
@@ -108,7 +98,7 @@ bool PrizeFile::save(const QStringList &texts, QString *error) const
     }
     copy.close();
     if (!writeValues(copy.fileName(), texts)
-        || ::rename(QFile::encodeName(copy.fileName()).constData(), QFile::encodeName(target).constData()) != 0) {
+        || !FileProbe::replace(copy.fileName(), target)) {
         describeFailure(error);
         return false;
     }

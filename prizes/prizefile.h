@@ -31,7 +31,6 @@ public:
     static int parseFontSize(const QString &text);
 
 private:
-    bool isSafeToRead() const;
     QString writeTarget() const;
     void describeFailure(QString *error) const;
     static bool copyExistingContents(const QString &target, QFile &copy);
