@@ -5,12 +5,12 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QSettings>
 #include <QTemporaryFile>
 #include <QVariant>
 
-#include <sys/stat.h>
-#include <unistd.h>
+#include <memory>
 
 namespace {
 
@@ -90,19 +90,18 @@ bool PrizeFile::save(const QStringList &texts, QString *error) const
     // a fresh copy of the file, which replaces the original by a rename only
     // once it is complete; the original path never holds unsaved changes.
     const QString target = writeTarget();
-    QTemporaryFile copy(target + QStringLiteral(".XXXXXX"));
-    copy.setAutoRemove(true);
-    if (!copy.open() || !copyExistingContents(target, copy)) {
+    QFile copy;
+    if (!createCopy(target, copy)) {
         describeFailure(error);
         return false;
     }
+    const bool copied = copyExistingContents(target, copy);
     copy.close();
-    if (!writeValues(copy.fileName(), texts)
-        || !FileProbe::replace(copy.fileName(), target)) {
+    if (!copied || !writeValues(copy.fileName(), texts) || !FileProbe::replace(copy.fileName(), target)) {
+        copy.remove();
         describeFailure(error);
         return false;
     }
-    copy.setAutoRemove(false); // it is the prize file now
     return true;
 }
 
@@ -113,22 +112,43 @@ QString PrizeFile::writeTarget() const
     return info.isSymLink() ? info.symLinkTarget() : info.absoluteFilePath();
 }
 
+bool PrizeFile::createCopy(const QString &target, QFile &copy)
+{
+    // Made only if the name is still free, with the mode any new file gets,
+    // from which the system takes away the bits the operator's umask removes.
+    static const QString letters = QStringLiteral("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789");
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        QString name = target + QLatin1Char('.');
+        for (int i = 0; i < 6; ++i)
+            name += letters.at(int(QRandomGenerator::global()->bounded(letters.size())));
+        copy.setFileName(name);
+        if (copy.open(QIODevice::ReadWrite | QIODevice::NewOnly))
+            return true;
+        const QFileInfo taken(name);
+        if (!taken.exists() && !taken.isSymLink())
+            return false; // not for want of a free name
+    }
+    return false;
+}
+
 bool PrizeFile::copyExistingContents(const QString &target, QFile &copy)
 {
-    QFile existing(target);
-    struct stat st;
-    if (::stat(QFile::encodeName(target).constData(), &st) != 0 || !S_ISREG(st.st_mode)) {
-        // A new file gets the permissions any new file would get.
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        return ::fchmod(copy.handle(), 0666 & ~mask) == 0;
+    const std::unique_ptr<QFile> existing = FileProbe::openRegular(target);
+    if (!existing) {
+        // Nothing to keep, unless an ordinary file stands there that cannot
+        // be read: replacing it would lose the keys it holds.
+        return !FileProbe::identity(target).regular;
     }
-    if (!existing.open(QIODevice::ReadOnly))
+    // The copy takes the old file's permissions before it holds its contents.
+    const QFileDevice::Permissions modeBits = QFileDevice::ReadOwner | QFileDevice::WriteOwner
+        | QFileDevice::ExeOwner | QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
+        | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+    if (!copy.setPermissions(existing->permissions() & modeBits))
         return false;
     // Escaped like everything the program writes, so that QSettings of any Qt
     // version keeps the keys it does not own exactly as they read now.
-    const QByteArray bytes = IniText::escaped(existing.readAll());
-    return copy.write(bytes) == bytes.size() && copy.flush() && ::fchmod(copy.handle(), st.st_mode & 07777) == 0;
+    const QByteArray bytes = IniText::escaped(existing->readAll());
+    return copy.write(bytes) == bytes.size() && copy.flush();
 }
 
 bool PrizeFile::writeValues(const QString &path, const QStringList &texts)

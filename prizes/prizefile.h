@@ -33,6 +33,7 @@ public:
 private:
     QString writeTarget() const;
     void describeFailure(QString *error) const;
+    static bool createCopy(const QString &target, QFile &copy);
     static bool copyExistingContents(const QString &target, QFile &copy);
     static bool writeValues(const QString &path, const QStringList &texts);
     static bool escapeInPlace(const QString &path);

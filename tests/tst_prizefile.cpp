@@ -10,6 +10,8 @@
 
 #include <memory>
 
+#include <sys/stat.h>
+
 namespace {
 
 QStringList seventeenTexts(const QString &name, const QString &picture, const QString &fontSize)
@@ -63,6 +65,8 @@ private slots:
     void hostileFileReadsAsDefaults();
     void megabyteValueIsRead();
     void saveKeepsPermissionsAndFollowsLinks();
+    void newFileTakesTheUmask_data();
+    void newFileTakesTheUmask();
     void failedSaveIsReportedAndKeepsOldFile_data();
     void failedSaveIsReportedAndKeepsOldFile();
 
@@ -435,6 +439,32 @@ void TestPrizeFile::saveKeepsPermissionsAndFollowsLinks()
     QVERIFY(PrizeFile(fresh).save(seventeenTexts(QStringLiteral("n"), QStringLiteral("p"), QString())));
     QVERIFY(QFileInfo(fresh).permissions() & QFile::ReadOther);
     QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden).size(), 3); // no temporary copies left
+}
+
+void TestPrizeFile::newFileTakesTheUmask_data()
+{
+    QTest::addColumn<int>("mask");
+    QTest::addColumn<int>("mode");
+    QTest::newRow("usual") << 022 << 0644;
+    QTest::newRow("shared with the group") << 002 << 0664;
+    QTest::newRow("private") << 077 << 0600;
+    QTest::newRow("none") << 0 << 0666;
+}
+
+// A first save makes the file as the operator's other programs would, and
+// leaves the process's umask as it found it.
+void TestPrizeFile::newFileTakesTheUmask()
+{
+    QFETCH(int, mask);
+    QFETCH(int, mode);
+    const mode_t saved = ::umask(mode_t(mask));
+    const bool ok = PrizeFile(iniPath()).save(seventeenTexts(QStringLiteral("n"), QStringLiteral("p"), QString()));
+    const mode_t during = ::umask(saved);
+    QVERIFY(ok);
+    QCOMPARE(int(during), mask);
+    struct stat st;
+    QCOMPARE(::stat(QFile::encodeName(iniPath()).constData(), &st), 0);
+    QCOMPARE(int(st.st_mode & 07777), mode);
 }
 
 void TestPrizeFile::failedSaveIsReportedAndKeepsOldFile_data()
