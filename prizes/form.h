@@ -30,7 +30,8 @@ public:
     const PrizeTable &prizeTable() const { return m_table; }
 
     void loadPrizes();
-    bool savePrizes(const QStringList &texts, QString *error = nullptr);
+    // The font size goes to the file as typed; see PrizeFile::save().
+    bool savePrizes(const PrizeTable &prizes, const QString &fontSizeText, QString *error = nullptr);
     void fillEditors();
 
 protected:
@@ -67,7 +68,7 @@ private:
 
     QString choosePicture();
     void choosePictureForRow(int k);
-    QStringList editorTexts() const;
+    PrizeTable editorPrizes() const;
     void confirmSaved();
     void reportSaveFailure(const QString &reason);
     QString prizeFileLocation() const;

@@ -81,9 +81,8 @@ PrizeTable PrizeFile::load() const
     return table;
 }
 
-bool PrizeFile::save(const QStringList &texts, QString *error) const
+bool PrizeFile::save(const PrizeTable &prizes, const QString &fontSizeText, QString *error) const
 {
-    Q_ASSERT(texts.size() == textCount);
     // QSettings keeps a per-process cache of each file it has opened, and
     // changes it failed to write stay in that cache: the next QSettings on the
     // same path would read them back and write them out. So the values go into
@@ -97,7 +96,7 @@ bool PrizeFile::save(const QStringList &texts, QString *error) const
     }
     const bool copied = copyExistingContents(target, copy);
     copy.close();
-    if (!copied || !writeValues(copy.fileName(), texts) || !FileProbe::replace(copy.fileName(), target)) {
+    if (!copied || !writeValues(copy.fileName(), prizes, fontSizeText) || !FileProbe::replace(copy.fileName(), target)) {
         copy.remove();
         describeFailure(error);
         return false;
@@ -151,14 +150,14 @@ bool PrizeFile::copyExistingContents(const QString &target, QFile &copy)
     return copy.write(bytes) == bytes.size() && copy.flush();
 }
 
-bool PrizeFile::writeValues(const QString &path, const QStringList &texts)
+bool PrizeFile::writeValues(const QString &path, const PrizeTable &prizes, const QString &fontSizeText)
 {
     QSettings settings(path, QSettings::IniFormat);
     for (int k = 0; k < PrizeTable::prizeCount; ++k) {
-        settings.setValue(nameKey(k), texts.value(2 * k));
-        settings.setValue(pictureKey(k), texts.value(2 * k + 1));
+        settings.setValue(nameKey(k), prizes.prizes[k].name);
+        settings.setValue(pictureKey(k), prizes.prizes[k].picture);
     }
-    settings.setValue(fontSizeKey, texts.value(textCount - 1));
+    settings.setValue(fontSizeKey, fontSizeText);
     settings.sync();
     if (settings.status() != QSettings::NoError)
         return false;

@@ -14,13 +14,14 @@
 
 namespace {
 
-QStringList seventeenTexts(const QString &name, const QString &picture, const QString &fontSize)
+// Prize k is named name + k and shows picture + k, so that each value in a
+// file tells where it came from.
+PrizeTable numbered(const QString &name, const QString &picture)
 {
-    QStringList texts;
+    PrizeTable prizes;
     for (int k = 0; k < PrizeTable::prizeCount; ++k)
-        texts << name + QString::number(k) << picture + QString::number(k);
-    texts << fontSize;
-    return texts;
+        prizes.prizes[k] = { name + QString::number(k), picture + QString::number(k) };
+    return prizes;
 }
 
 QByteArray readAll(const QString &path)
@@ -51,6 +52,8 @@ private slots:
     void parseFontSize();
     void fontSizeFromFile_data();
     void fontSizeFromFile();
+    void fontSizeIsSavedAsTyped_data();
+    void fontSizeIsSavedAsTyped();
     void roundTripKeepsTexts_data();
     void roundTripKeepsTexts();
     void saveWritesExactlyTheSeventeenKeysInOrder();
@@ -96,7 +99,7 @@ void TestPrizeFile::relativePathFollowsWorkingFolder()
 {
     const QString saved = QDir::currentPath();
     QVERIFY(QDir::setCurrent(m_dir->path()));
-    const bool ok = PrizeFile().save(seventeenTexts(QStringLiteral("n"), QStringLiteral("p"), QStringLiteral("20")));
+    const bool ok = PrizeFile().save(numbered(QStringLiteral("n"), QStringLiteral("p")), QStringLiteral("20"));
     const PrizeTable t = PrizeFile().load();
     QDir::setCurrent(saved);
     QVERIFY(ok);
@@ -158,6 +161,29 @@ void TestPrizeFile::fontSizeFromFile()
     QCOMPARE(PrizeFile(iniPath()).load().fontSize, expected);
 }
 
+void TestPrizeFile::fontSizeIsSavedAsTyped_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("readBack");
+    QTest::newRow("empty") << QString() << 16;
+    QTest::newRow("one digit") << "5" << 5;
+    QTest::newRow("leading zero") << "07" << 7;
+    QTest::newRow("three digits") << "100" << 100;
+    QTest::newRow("letters") << "ab" << 0;
+}
+
+// The text goes to the file, not the number it reads as, nor the table's.
+void TestPrizeFile::fontSizeIsSavedAsTyped()
+{
+    QFETCH(QString, typed);
+    QFETCH(int, readBack);
+    PrizeTable prizes = numbered(QStringLiteral("n"), QStringLiteral("p"));
+    prizes.fontSize = 42;
+    QVERIFY(PrizeFile(iniPath()).save(prizes, typed));
+    QCOMPARE(QSettings(iniPath(), QSettings::IniFormat).value(QStringLiteral("text/fontSize")).toString(), typed);
+    QCOMPARE(PrizeFile(iniPath()).load().fontSize, readBack);
+}
+
 void TestPrizeFile::roundTripKeepsTexts_data()
 {
     QTest::addColumn<QString>("text");
@@ -180,10 +206,10 @@ void TestPrizeFile::roundTripKeepsTexts()
 {
     QFETCH(QString, text);
     QFETCH(QString, readBack);
-    QStringList texts = seventeenTexts(QStringLiteral("n"), QStringLiteral("p"), QStringLiteral("16"));
-    texts[2 * 3] = text;     // name of prize 3
-    texts[2 * 6 + 1] = text; // picture of prize 6
-    QVERIFY(PrizeFile(iniPath()).save(texts));
+    PrizeTable prizes = numbered(QStringLiteral("n"), QStringLiteral("p"));
+    prizes.prizes[3].name = text;
+    prizes.prizes[6].picture = text;
+    QVERIFY(PrizeFile(iniPath()).save(prizes, QStringLiteral("16")));
 
     const PrizeTable t = PrizeFile(iniPath()).load();
     QCOMPARE(t.prizes[3].name, readBack);
@@ -198,16 +224,16 @@ void TestPrizeFile::roundTripKeepsTexts()
 
 void TestPrizeFile::saveWritesExactlyTheSeventeenKeysInOrder()
 {
-    const QStringList texts = seventeenTexts(QStringLiteral("奖"), QStringLiteral("/p/"), QStringLiteral("5"));
-    QVERIFY(PrizeFile(iniPath()).save(texts));
+    const PrizeTable prizes = numbered(QStringLiteral("奖"), QStringLiteral("/p/"));
+    QVERIFY(PrizeFile(iniPath()).save(prizes, QStringLiteral("5")));
 
     QSettings s(iniPath(), QSettings::IniFormat);
     QCOMPARE(s.childGroups(), QStringList { QStringLiteral("text") });
     s.beginGroup(QStringLiteral("text"));
-    QCOMPARE(s.allKeys().size(), PrizeFile::textCount);
+    QCOMPARE(s.allKeys().size(), PrizeFile::keyCount);
     for (int k = 0; k < PrizeTable::prizeCount; ++k) {
-        QCOMPARE(s.value(QStringLiteral("val_t%1").arg(k)).toString(), texts[2 * k]);
-        QCOMPARE(s.value(QStringLiteral("val_p%1").arg(k)).toString(), texts[2 * k + 1]);
+        QCOMPARE(s.value(QStringLiteral("val_t%1").arg(k)).toString(), prizes.prizes[k].name);
+        QCOMPARE(s.value(QStringLiteral("val_p%1").arg(k)).toString(), prizes.prizes[k].picture);
     }
     QCOMPARE(s.value(QStringLiteral("fontSize")).toString(), QStringLiteral("5"));
 
@@ -220,7 +246,7 @@ void TestPrizeFile::saveWritesExactlyTheSeventeenKeysInOrder()
 void TestPrizeFile::saveKeepsKeysItDoesNotOwn()
 {
     writeFile(iniPath(), "[text]\nval_t0=old\nnote=keep me\n[other]\nx=1\n");
-    QVERIFY(PrizeFile(iniPath()).save(seventeenTexts(QStringLiteral("n"), QStringLiteral("p"), QString())));
+    QVERIFY(PrizeFile(iniPath()).save(numbered(QStringLiteral("n"), QStringLiteral("p")), QString()));
     QSettings s(iniPath(), QSettings::IniFormat);
     QCOMPARE(s.value(QStringLiteral("text/note")).toString(), QStringLiteral("keep me"));
     QCOMPARE(s.value(QStringLiteral("other/x")).toString(), QStringLiteral("1"));
@@ -233,13 +259,11 @@ void TestPrizeFile::saveKeepsKeysItDoesNotOwn()
 // test against the same bytes, so their files are identical.
 void TestPrizeFile::savedFileIsEscapedAsciiInEveryBuild()
 {
-    QStringList texts;
-    texts << QStringLiteral("一等奖a1 ") << QStringLiteral("C:\\图片\\奖品 1.png") // hex digits after an escape
-          << QStringLiteral("🎁F") << QStringLiteral("é\x7f,x")                    // outside the BMP; DEL; a comma
-          << QStringLiteral("say \"hi\"\tok") << QString();
-    for (int k = 3; k < PrizeTable::prizeCount; ++k)
-        texts << QStringLiteral("n%1").arg(k) << QStringLiteral("p%1").arg(k);
-    texts << QStringLiteral("16");
+    PrizeTable prizes = numbered(QStringLiteral("n"), QStringLiteral("p"));
+    prizes.prizes[0] = { QStringLiteral("一等奖a1 "), QStringLiteral("C:\\图片\\奖品 1.png") }; // hex digits after an escape
+    prizes.prizes[1] = { QStringLiteral("🎁F"), QStringLiteral("é\x7f,x") }; // outside the BMP; DEL; a comma
+    prizes.prizes[2] = { QStringLiteral("say \"hi\"\tok"), QString() };
+    const QString fontSize = QStringLiteral("16");
     const QByteArray expected = "[text]\n"
                                 "fontSize=16\n"
                                 "val_p0=C:\\\\\\x56fe\\x7247\\\\\\x5956\\x54c1 1.png\n"
@@ -250,7 +274,7 @@ void TestPrizeFile::savedFileIsEscapedAsciiInEveryBuild()
                                 "val_t1=\\xd83c\\xdf81\\x46\n"
                                 "val_t2=say \\\"hi\\\"\\tok\n"
                                 "val_t3=n3\nval_t4=n4\nval_t5=n5\nval_t6=n6\nval_t7=n7\n";
-    QVERIFY(PrizeFile(iniPath()).save(texts));
+    QVERIFY(PrizeFile(iniPath()).save(prizes, fontSize));
     QCOMPARE(readAll(iniPath()), expected);
 #if QT_VERSION < QT_VERSION_CHECK(6, 0, 0)
     // The expected bytes are exactly what Qt 5's own QSettings writes.
@@ -258,19 +282,19 @@ void TestPrizeFile::savedFileIsEscapedAsciiInEveryBuild()
     {
         QSettings s(plain, QSettings::IniFormat);
         for (int k = 0; k < PrizeTable::prizeCount; ++k) {
-            s.setValue(QStringLiteral("text/val_t%1").arg(k), texts[2 * k]);
-            s.setValue(QStringLiteral("text/val_p%1").arg(k), texts[2 * k + 1]);
+            s.setValue(QStringLiteral("text/val_t%1").arg(k), prizes.prizes[k].name);
+            s.setValue(QStringLiteral("text/val_p%1").arg(k), prizes.prizes[k].picture);
         }
-        s.setValue(QStringLiteral("text/fontSize"), texts.last());
+        s.setValue(QStringLiteral("text/fontSize"), fontSize);
     }
     QCOMPARE(readAll(plain), expected);
 #endif
     const PrizeTable t = PrizeFile(iniPath()).load();
-    QCOMPARE(t.prizes[0].name, texts[0]);
-    QCOMPARE(t.prizes[0].picture, texts[1]);
-    QCOMPARE(t.prizes[1].name, texts[2]);
-    QCOMPARE(t.prizes[1].picture, texts[3]);
-    QCOMPARE(t.prizes[2].name, texts[4]);
+    QCOMPARE(t.prizes[0].name, prizes.prizes[0].name);
+    QCOMPARE(t.prizes[0].picture, prizes.prizes[0].picture);
+    QCOMPARE(t.prizes[1].name, prizes.prizes[1].name);
+    QCOMPARE(t.prizes[1].picture, prizes.prizes[1].picture);
+    QCOMPARE(t.prizes[2].name, prizes.prizes[2].name);
 }
 
 // Hand-edited files in the encodings editors write read the same in every
@@ -309,11 +333,7 @@ void TestPrizeFile::handEditedEncoding()
     QCOMPARE(t.prizes[0].picture, picture0);
     QCOMPARE(readAll(iniPath()), contents); // reading never rewrites the file
 
-    QStringList texts;
-    for (const PrizeTable::Prize &p : t.prizes)
-        texts << p.name << p.picture;
-    texts << QString::number(t.fontSize);
-    QVERIFY(PrizeFile(iniPath()).save(texts));
+    QVERIFY(PrizeFile(iniPath()).save(t, QString::number(t.fontSize)));
     const QByteArray saved = readAll(iniPath());
     for (char c : saved)
         QVERIFY2(uchar(c) < 0x80, saved.constData());
@@ -325,7 +345,7 @@ void TestPrizeFile::handEditedEncoding()
 void TestPrizeFile::saveKeepsHandEditedKeysReadable()
 {
     writeFile(iniPath(), QStringLiteral("[text]\nval_t0=一\n备注=保留 ü\n[其他]\nx=是\n").toUtf8());
-    QVERIFY(PrizeFile(iniPath()).save(seventeenTexts(QStringLiteral("n"), QStringLiteral("p"), QString())));
+    QVERIFY(PrizeFile(iniPath()).save(numbered(QStringLiteral("n"), QStringLiteral("p")), QString()));
     const QByteArray saved = readAll(iniPath());
     for (char c : saved)
         QVERIFY2(uchar(c) < 0x80, saved.constData());
@@ -415,9 +435,9 @@ void TestPrizeFile::hostileFileReadsAsDefaults()
 void TestPrizeFile::megabyteValueIsRead()
 {
     const QString big(1024 * 1024, QLatin1Char('m'));
-    QStringList texts = seventeenTexts(QStringLiteral("n"), QStringLiteral("p"), QStringLiteral("16"));
-    texts[0] = big;
-    QVERIFY(PrizeFile(iniPath()).save(texts));
+    PrizeTable prizes = numbered(QStringLiteral("n"), QStringLiteral("p"));
+    prizes.prizes[0].name = big;
+    QVERIFY(PrizeFile(iniPath()).save(prizes, QStringLiteral("16")));
     QCOMPARE(PrizeFile(iniPath()).load().prizes[0].name, big);
 }
 
@@ -428,7 +448,7 @@ void TestPrizeFile::saveKeepsPermissionsAndFollowsLinks()
     QVERIFY(QFile::setPermissions(real, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
     QVERIFY(QFile::link(real, iniPath()));
 
-    QVERIFY(PrizeFile(iniPath()).save(seventeenTexts(QStringLiteral("n"), QStringLiteral("p"), QStringLiteral("9"))));
+    QVERIFY(PrizeFile(iniPath()).save(numbered(QStringLiteral("n"), QStringLiteral("p")), QStringLiteral("9")));
     QVERIFY(QFileInfo(iniPath()).isSymLink());
     QCOMPARE(QFileInfo(real).permissions() & 0x7777,
              QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadUser | QFile::WriteUser);
@@ -436,7 +456,7 @@ void TestPrizeFile::saveKeepsPermissionsAndFollowsLinks()
 
     // A new file is readable by others, as any file the operator creates.
     const QString fresh = m_dir->filePath(QStringLiteral("fresh.ini"));
-    QVERIFY(PrizeFile(fresh).save(seventeenTexts(QStringLiteral("n"), QStringLiteral("p"), QString())));
+    QVERIFY(PrizeFile(fresh).save(numbered(QStringLiteral("n"), QStringLiteral("p")), QString()));
     QVERIFY(QFileInfo(fresh).permissions() & QFile::ReadOther);
     QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden).size(), 3); // no temporary copies left
 }
@@ -458,7 +478,7 @@ void TestPrizeFile::newFileTakesTheUmask()
     QFETCH(int, mask);
     QFETCH(int, mode);
     const mode_t saved = ::umask(mode_t(mask));
-    const bool ok = PrizeFile(iniPath()).save(seventeenTexts(QStringLiteral("n"), QStringLiteral("p"), QString()));
+    const bool ok = PrizeFile(iniPath()).save(numbered(QStringLiteral("n"), QStringLiteral("p")), QString());
     const mode_t during = ::umask(saved);
     QVERIFY(ok);
     QCOMPARE(int(during), mask);
@@ -478,25 +498,25 @@ void TestPrizeFile::failedSaveIsReportedAndKeepsOldFile_data()
 void TestPrizeFile::failedSaveIsReportedAndKeepsOldFile()
 {
     QFETCH(QString, how);
-    const QStringList oldTexts = seventeenTexts(QStringLiteral("old"), QStringLiteral("old"), QStringLiteral("12"));
-    const QStringList newTexts = seventeenTexts(QStringLiteral("new"), QStringLiteral("new"), QStringLiteral("30"));
+    const PrizeTable oldPrizes = numbered(QStringLiteral("old"), QStringLiteral("old"));
+    const PrizeTable newPrizes = numbered(QStringLiteral("new"), QStringLiteral("new"));
     QString path = iniPath();
     QByteArray before;
     bool ok = true;
     QString error;
     if (how == QLatin1String("fsize")) {
-        QVERIFY(PrizeFile(path).save(oldTexts));
+        QVERIFY(PrizeFile(path).save(oldPrizes, QStringLiteral("12")));
         before = readAll(path);
         QVERIFY(!before.isEmpty());
         FileSizeLimit limit(16);
-        ok = PrizeFile(path).save(newTexts, &error);
+        ok = PrizeFile(path).save(newPrizes, QStringLiteral("30"), &error);
     } else if (how == QLatin1String("nofolder")) {
         writeFile(m_dir->filePath(QStringLiteral("gone")), "a file, not a folder");
         path = m_dir->filePath(QStringLiteral("gone/peizhi.ini"));
-        ok = PrizeFile(path).save(newTexts, &error);
+        ok = PrizeFile(path).save(newPrizes, QStringLiteral("30"), &error);
     } else {
         QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("peizhi.ini")));
-        ok = PrizeFile(path).save(newTexts, &error);
+        ok = PrizeFile(path).save(newPrizes, QStringLiteral("30"), &error);
     }
     QVERIFY(!ok);
     QVERIFY(!error.isEmpty());
