@@ -31,6 +31,19 @@ QString pictureKey(int k)
 
 const QString fontSizeKey = QStringLiteral("text/fontSize");
 
+// Whether a value read back from the file is the one that was written.
+// Numbers and truth values go to the file as plain text and come back as
+// strings, and a NaN never equals itself, so these compare by their text;
+// a list does not, as every list longer than one item has the empty text.
+bool sameValue(const QVariant &written, const QVariant &read)
+{
+    if (written == read)
+        return true;
+    const int type = written.userType();
+    const bool list = type == QMetaType::QStringList || type == QMetaType::QVariantList;
+    return !list && written.canConvert<QString>() && written.toString() == read.toString();
+}
+
 } // namespace
 
 PrizeFile::PrizeFile(const QString &path)
@@ -161,7 +174,32 @@ bool PrizeFile::writeValues(const QString &path, const PrizeTable &prizes, const
     settings.sync();
     if (settings.status() != QSettings::NoError)
         return false;
-    return escapeInPlace(path);
+    return escapeInPlace(path) && holdsEverything(path, settings);
+}
+
+bool PrizeFile::holdsEverything(const QString &path, const QSettings &written)
+{
+    // QSettings does not learn of every failed write: on a full disk the end
+    // of the file can be lost while it reports success. So what reached the
+    // disk is read back and compared with what it meant to write, every key
+    // it holds. It would answer this path from its cache, so the bytes are
+    // read from a copy at a path it has never seen.
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray bytes = file.readAll();
+    QTemporaryFile readBack;
+    if (!readBack.open() || readBack.write(bytes) != bytes.size() || !readBack.flush())
+        return false;
+    const QSettings onDisk(readBack.fileName(), QSettings::IniFormat);
+    const QStringList keys = written.allKeys();
+    if (onDisk.status() != QSettings::NoError || onDisk.allKeys() != keys)
+        return false;
+    for (const QString &key : keys) {
+        if (!sameValue(written.value(key), onDisk.value(key)))
+            return false;
+    }
+    return true;
 }
 
 bool PrizeFile::escapeInPlace(const QString &path)

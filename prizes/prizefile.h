@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QString>
 
+class QSettings;
+
 // Reads and writes the prize file, an INI file in QSettings' format with all
 // keys in the section "text". Relative paths resolve against the working folder.
 class PrizeFile
@@ -39,6 +41,7 @@ private:
     static bool copyExistingContents(const QString &target, QFile &copy);
     static bool writeValues(const QString &path, const PrizeTable &prizes, const QString &fontSizeText);
     static bool escapeInPlace(const QString &path);
+    static bool holdsEverything(const QString &path, const QSettings &written);
 
     QString m_path;
 };

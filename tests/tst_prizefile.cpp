@@ -1,6 +1,7 @@
 #include "filesizelimit.h"
 #include "namedpipe.h"
 #include "prizes/prizefile.h"
+#include "testfiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -62,6 +63,8 @@ private slots:
     void handEditedEncoding_data();
     void handEditedEncoding();
     void saveKeepsHandEditedKeysReadable();
+    void saveKeepsOddValuesItDoesNotOwn_data();
+    void saveKeepsOddValuesItDoesNotOwn();
     void handEditedFile_data();
     void handEditedFile();
     void hostileFileReadsAsDefaults_data();
@@ -355,6 +358,48 @@ void TestPrizeFile::saveKeepsHandEditedKeysReadable()
     QCOMPARE(s.value(QStringLiteral("text/val_t0")).toString(), QStringLiteral("n0"));
 }
 
+// A save reads back what it wrote, every key, and fails when the file does
+// not hold it. Values of any kind the settings class reads must pass.
+void TestPrizeFile::saveKeepsOddValuesItDoesNotOwn_data()
+{
+    QTest::addColumn<QByteArray>("line");
+    QTest::newRow("a list") << QByteArray("x=a, b,c");
+    QTest::newRow("a byte array") << QByteArray("x=@ByteArray(abc)");
+    QTest::newRow("a rectangle") << QByteArray("x=@Rect(1 2 3 4)");
+    QTest::newRow("a size") << QByteArray("x=@Size(1 2)");
+    QTest::newRow("nothing") << QByteArray("x=@Invalid()");
+    QTest::newRow("a variant of unknown type") << QByteArray("x=@Variant(\\0\\0\\0\\x7f\\0\\0\\0\\x6MyType)");
+    QTest::newRow("a broken variant") << QByteArray("x=@Variant(garbage");
+    QTest::newRow("a double") << QByteArray("x=@Variant(\\0\\0\\0\\x6@\\t!\\xfb\\x54\\x44-\\x18)");
+    QTest::newRow("a double that is not a number") << QByteArray("x=@Variant(\\0\\0\\0\\x6\\x7f\\xf8\\0\\0\\0\\0\\0\\0)");
+    QTest::newRow("an open quote") << QByteArray("x=\"open");
+    QTest::newRow("a key twice") << QByteArray("x=1\nx=2");
+    QTest::newRow("an empty key") << QByteArray("=v");
+    QTest::newRow("a section only") << QByteArray("[empty]");
+}
+
+void TestPrizeFile::saveKeepsOddValuesItDoesNotOwn()
+{
+    QFETCH(QByteArray, line);
+    QVERIFY(TestFiles::write(iniPath(), "[other]\n" + line + "\n[text]\nval_t0=old\n"));
+    QVariant before;
+    {
+        const QSettings s(iniPath(), QSettings::IniFormat);
+        before = s.value(QStringLiteral("other/x"));
+    }
+    QString error;
+    QVERIFY2(PrizeFile(iniPath()).save(numbered(QStringLiteral("n"), QStringLiteral("p")), QStringLiteral("9"), &error),
+             qPrintable(error));
+    const QSettings s(iniPath(), QSettings::IniFormat);
+    QCOMPARE(s.value(QStringLiteral("text/val_t0")).toString(), QStringLiteral("n0"));
+    // The settings class writes numbers as text, so only the text is kept.
+    const QVariant after = s.value(QStringLiteral("other/x"));
+    QVERIFY(s.contains(QStringLiteral("other/x")) || !before.isValid());
+    QCOMPARE(after.toString(), before.toString());
+    if (before.userType() == QMetaType::QStringList)
+        QCOMPARE(after.toStringList(), before.toStringList());
+}
+
 void TestPrizeFile::handEditedFile_data()
 {
     QTest::addColumn<QByteArray>("contents");
@@ -490,47 +535,62 @@ void TestPrizeFile::newFileTakesTheUmask()
 void TestPrizeFile::failedSaveIsReportedAndKeepsOldFile_data()
 {
     QTest::addColumn<QString>("how");
-    QTest::newRow("no space left for the new file") << "fsize";
-    QTest::newRow("a file stands where the folder must be") << "nofolder";
-    QTest::newRow("a folder stands at the file's path") << "folder";
+    QTest::addColumn<int>("sizeLimit"); // bytes per file while saving; 0 for none
+    QTest::addColumn<QStringList>("filesAfter");
+    const QStringList prizeFile { QStringLiteral("peizhi.ini") };
+    QTest::newRow("no space left for the new file") << "over" << 16 << prizeFile;
+    QTest::newRow("room for a copy of the old file, not for the new values") << "over" << 1024 << prizeFile;
+    // The settings class writes a lock file beside the file first; its
+    // process id, program, host and boot names take well under 1 KiB.
+    QTest::newRow("no space for the first file, nor for the settings' lock") << "first" << 16 << QStringList();
+    QTest::newRow("no space for the first file, but for the settings' lock") << "first" << 1024 << QStringList();
+    QTest::newRow("a file stands where the folder must be") << "nofolder" << 0 << QStringList { QStringLiteral("gone") };
+    QTest::newRow("a folder stands at the file's path") << "folder" << 0 << QStringList();
 }
 
 void TestPrizeFile::failedSaveIsReportedAndKeepsOldFile()
 {
     QFETCH(QString, how);
+    QFETCH(int, sizeLimit);
+    QFETCH(QStringList, filesAfter);
     const PrizeTable oldPrizes = numbered(QStringLiteral("old"), QStringLiteral("old"));
-    const PrizeTable newPrizes = numbered(QStringLiteral("new"), QStringLiteral("new"));
+    // Several kilobytes: more than a size limit leaves room for.
+    const PrizeTable newPrizes = numbered(QString(200, QLatin1Char('n')), QString(200, QLatin1Char('p')));
     QString path = iniPath();
     QByteArray before;
+    if (how == QLatin1String("over")) {
+        QVERIFY(PrizeFile(path).save(oldPrizes, QStringLiteral("12")));
+        before = TestFiles::read(path);
+        QVERIFY(!before.isEmpty());
+    } else if (how == QLatin1String("nofolder")) {
+        QVERIFY(TestFiles::write(m_dir->filePath(QStringLiteral("gone")), "a file, not a folder"));
+        path = m_dir->filePath(QStringLiteral("gone/peizhi.ini"));
+    } else if (how == QLatin1String("folder")) {
+        QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("peizhi.ini")));
+    }
     bool ok = true;
     QString error;
-    if (how == QLatin1String("fsize")) {
-        QVERIFY(PrizeFile(path).save(oldPrizes, QStringLiteral("12")));
-        before = readAll(path);
-        QVERIFY(!before.isEmpty());
-        FileSizeLimit limit(16);
-        ok = PrizeFile(path).save(newPrizes, QStringLiteral("30"), &error);
-    } else if (how == QLatin1String("nofolder")) {
-        writeFile(m_dir->filePath(QStringLiteral("gone")), "a file, not a folder");
-        path = m_dir->filePath(QStringLiteral("gone/peizhi.ini"));
-        ok = PrizeFile(path).save(newPrizes, QStringLiteral("30"), &error);
-    } else {
-        QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("peizhi.ini")));
+    {
+        std::unique_ptr<FileSizeLimit> limit;
+        if (sizeLimit > 0)
+            limit = std::make_unique<FileSizeLimit>(sizeLimit);
         ok = PrizeFile(path).save(newPrizes, QStringLiteral("30"), &error);
     }
     QVERIFY(!ok);
     QVERIFY(!error.isEmpty());
     if (!before.isEmpty()) {
-        QCOMPARE(readAll(path), before);
+        QCOMPARE(TestFiles::read(path), before);
         // Nothing of the failed save lingers: a later read sees the old
         // values and leaves the file as it was.
         const PrizeTable t = PrizeFile(path).load();
         QCOMPARE(t.prizes[4].name, QStringLiteral("old4"));
         QCOMPARE(t.fontSize, 12);
-        QCOMPARE(readAll(path), before);
+        QCOMPARE(TestFiles::read(path), before);
     }
-    const QStringList leftovers = QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden);
-    QVERIFY2(leftovers.size() <= 1 + int(how == QLatin1String("nofolder")), qPrintable(leftovers.join(QLatin1Char(' '))));
+    if (how == QLatin1String("first"))
+        QVERIFY2(!QFileInfo::exists(path), "a prize file of " + QByteArray::number(QFileInfo(path).size()) + " bytes");
+    // No copy, lock or half-written file is left behind.
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden | QDir::System), filesAfter);
 }
 
 QTEST_GUILESS_MAIN(TestPrizeFile)
