@@ -2,6 +2,7 @@
 #include "namedpipe.h"
 #include "prizes/prizefile.h"
 #include "testfiles.h"
+#include "workingfolder.h"
 
 #include <QDir>
 #include <QFile>
@@ -23,19 +24,6 @@ PrizeTable numbered(const QString &name, const QString &picture)
     for (int k = 0; k < PrizeTable::prizeCount; ++k)
         prizes.prizes[k] = { name + QString::number(k), picture + QString::number(k) };
     return prizes;
-}
-
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(f.write(bytes), qint64(bytes.size()));
 }
 
 } // namespace
@@ -100,13 +88,11 @@ void TestPrizeFile::missingFileGivesDefaultsAndCreatesNothing()
 
 void TestPrizeFile::relativePathFollowsWorkingFolder()
 {
-    const QString saved = QDir::currentPath();
-    QVERIFY(QDir::setCurrent(m_dir->path()));
-    const bool ok = PrizeFile().save(numbered(QStringLiteral("n"), QStringLiteral("p")), QStringLiteral("20"));
+    const WorkingFolder folder;
+    QVERIFY(folder.isValid());
+    QVERIFY(PrizeFile().save(numbered(QStringLiteral("n"), QStringLiteral("p")), QStringLiteral("20")));
+    QVERIFY(QFile::exists(folder.filePath(QStringLiteral("peizhi.ini"))));
     const PrizeTable t = PrizeFile().load();
-    QDir::setCurrent(saved);
-    QVERIFY(ok);
-    QVERIFY(QFile::exists(iniPath()));
     QCOMPARE(t.prizes[5].name, QStringLiteral("n5"));
     QCOMPARE(t.fontSize, 20);
 }
@@ -160,7 +146,7 @@ void TestPrizeFile::fontSizeFromFile()
 {
     QFETCH(QByteArray, line);
     QFETCH(int, expected);
-    writeFile(iniPath(), "[text]\n" + line + "\n");
+    QVERIFY(TestFiles::write(iniPath(), "[text]\n" + line + "\n"));
     QCOMPARE(PrizeFile(iniPath()).load().fontSize, expected);
 }
 
@@ -241,14 +227,14 @@ void TestPrizeFile::saveWritesExactlyTheSeventeenKeysInOrder()
     QCOMPARE(s.value(QStringLiteral("fontSize")).toString(), QStringLiteral("5"));
 
     // Values are stored as the settings class escapes them: plain ASCII only.
-    const QByteArray bytes = readAll(iniPath());
+    const QByteArray bytes = TestFiles::read(iniPath());
     for (char c : bytes)
         QVERIFY2(static_cast<unsigned char>(c) < 0x80, bytes.constData());
 }
 
 void TestPrizeFile::saveKeepsKeysItDoesNotOwn()
 {
-    writeFile(iniPath(), "[text]\nval_t0=old\nnote=keep me\n[other]\nx=1\n");
+    QVERIFY(TestFiles::write(iniPath(), "[text]\nval_t0=old\nnote=keep me\n[other]\nx=1\n"));
     QVERIFY(PrizeFile(iniPath()).save(numbered(QStringLiteral("n"), QStringLiteral("p")), QString()));
     QSettings s(iniPath(), QSettings::IniFormat);
     QCOMPARE(s.value(QStringLiteral("text/note")).toString(), QStringLiteral("keep me"));
@@ -278,7 +264,7 @@ void TestPrizeFile::savedFileIsEscapedAsciiInEveryBuild()
                                 "val_t2=say \\\"hi\\\"\\tok\n"
                                 "val_t3=n3\nval_t4=n4\nval_t5=n5\nval_t6=n6\nval_t7=n7\n";
     QVERIFY(PrizeFile(iniPath()).save(prizes, fontSize));
-    QCOMPARE(readAll(iniPath()), expected);
+    QCOMPARE(TestFiles::read(iniPath()), expected);
 #if QT_VERSION < QT_VERSION_CHECK(6, 0, 0)
     // The expected bytes are exactly what Qt 5's own QSettings writes.
     const QString plain = m_dir->filePath(QStringLiteral("plain.ini"));
@@ -290,7 +276,7 @@ void TestPrizeFile::savedFileIsEscapedAsciiInEveryBuild()
         }
         s.setValue(QStringLiteral("text/fontSize"), fontSize);
     }
-    QCOMPARE(readAll(plain), expected);
+    QCOMPARE(TestFiles::read(plain), expected);
 #endif
     const PrizeTable t = PrizeFile(iniPath()).load();
     QCOMPARE(t.prizes[0].name, prizes.prizes[0].name);
@@ -330,14 +316,14 @@ void TestPrizeFile::handEditedEncoding()
     QFETCH(QByteArray, contents);
     QFETCH(QString, name0);
     QFETCH(QString, picture0);
-    writeFile(iniPath(), contents);
+    QVERIFY(TestFiles::write(iniPath(), contents));
     const PrizeTable t = PrizeFile(iniPath()).load();
     QCOMPARE(t.prizes[0].name, name0);
     QCOMPARE(t.prizes[0].picture, picture0);
-    QCOMPARE(readAll(iniPath()), contents); // reading never rewrites the file
+    QCOMPARE(TestFiles::read(iniPath()), contents); // reading never rewrites the file
 
     QVERIFY(PrizeFile(iniPath()).save(t, QString::number(t.fontSize)));
-    const QByteArray saved = readAll(iniPath());
+    const QByteArray saved = TestFiles::read(iniPath());
     for (char c : saved)
         QVERIFY2(uchar(c) < 0x80, saved.constData());
     const PrizeTable again = PrizeFile(iniPath()).load();
@@ -347,9 +333,9 @@ void TestPrizeFile::handEditedEncoding()
 
 void TestPrizeFile::saveKeepsHandEditedKeysReadable()
 {
-    writeFile(iniPath(), QStringLiteral("[text]\nval_t0=一\n备注=保留 ü\n[其他]\nx=是\n").toUtf8());
+    QVERIFY(TestFiles::write(iniPath(), QStringLiteral("[text]\nval_t0=一\n备注=保留 ü\n[其他]\nx=是\n").toUtf8()));
     QVERIFY(PrizeFile(iniPath()).save(numbered(QStringLiteral("n"), QStringLiteral("p")), QString()));
-    const QByteArray saved = readAll(iniPath());
+    const QByteArray saved = TestFiles::read(iniPath());
     for (char c : saved)
         QVERIFY2(uchar(c) < 0x80, saved.constData());
     QSettings s(iniPath(), QSettings::IniFormat);
@@ -424,11 +410,11 @@ void TestPrizeFile::handEditedFile()
     QFETCH(QByteArray, contents);
     QFETCH(QString, name0);
     QFETCH(QString, picture0);
-    writeFile(iniPath(), contents);
+    QVERIFY(TestFiles::write(iniPath(), contents));
     const PrizeTable t = PrizeFile(iniPath()).load();
     QCOMPARE(t.prizes[0].name, name0);
     QCOMPARE(t.prizes[0].picture, picture0);
-    QCOMPARE(readAll(iniPath()), contents); // reading never rewrites the file
+    QCOMPARE(TestFiles::read(iniPath()), contents); // reading never rewrites the file
 }
 
 void TestPrizeFile::hostileFileReadsAsDefaults_data()
@@ -453,9 +439,9 @@ void TestPrizeFile::hostileFileReadsAsDefaults()
             x = x * 1664525u + 1013904223u;
             bytes.append(char(x >> 24));
         }
-        writeFile(iniPath(), bytes);
+        QVERIFY(TestFiles::write(iniPath(), bytes));
     } else if (kind == QLatin1String("huge")) {
-        writeFile(iniPath(), "[text]\nval_t0=big\n" + QByteArray(40 * 1024 * 1024, 'x'));
+        QVERIFY(TestFiles::write(iniPath(), "[text]\nval_t0=big\n" + QByteArray(40 * 1024 * 1024, 'x')));
     } else if (kind == QLatin1String("folder")) {
         QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("peizhi.ini")));
     } else if (kind == QLatin1String("fifo")) {
@@ -489,7 +475,7 @@ void TestPrizeFile::megabyteValueIsRead()
 void TestPrizeFile::saveKeepsPermissionsAndFollowsLinks()
 {
     const QString real = m_dir->filePath(QStringLiteral("real.ini"));
-    writeFile(real, "[text]\nval_t0=before\n");
+    QVERIFY(TestFiles::write(real, "[text]\nval_t0=before\n"));
     QVERIFY(QFile::setPermissions(real, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
     QVERIFY(QFile::link(real, iniPath()));
 
