@@ -58,6 +58,7 @@ private slots:
     void hostileFileReadsAsDefaults_data();
     void hostileFileReadsAsDefaults();
     void megabyteValueIsRead();
+    void saveOverAPipeNeverWaitsOnIt();
     void saveKeepsPermissionsAndFollowsLinks();
     void newFileTakesTheUmask_data();
     void newFileTakesTheUmask();
@@ -470,6 +471,20 @@ void TestPrizeFile::megabyteValueIsRead()
     prizes.prizes[0].name = big;
     QVERIFY(PrizeFile(iniPath()).save(prizes, QStringLiteral("16")));
     QCOMPARE(PrizeFile(iniPath()).load().prizes[0].name, big);
+}
+
+// The old file is read for the keys it holds; a pipe in its place has none,
+// and is replaced without ever being opened for reading.
+void TestPrizeFile::saveOverAPipeNeverWaitsOnIt()
+{
+    NamedPipe pipe(iniPath());
+    QVERIFY(pipe.isValid());
+    QString error;
+    const bool ok = PrizeFile(iniPath()).save(numbered(QStringLiteral("n"), QStringLiteral("p")), QStringLiteral("9"), &error);
+    QVERIFY2(!pipe.unblockedAReader(), "the save waited on the pipe until the watchdog opened its write end");
+    QVERIFY2(ok, qPrintable(error));
+    QVERIFY(QFileInfo(iniPath()).isFile());
+    QCOMPARE(PrizeFile(iniPath()).load().prizes[7].picture, QStringLiteral("p7"));
 }
 
 void TestPrizeFile::saveKeepsPermissionsAndFollowsLinks()
