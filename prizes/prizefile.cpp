@@ -100,7 +100,8 @@ bool PrizeFile::save(const PrizeTable &prizes, const QString &fontSizeText, QStr
     // changes it failed to write stay in that cache: the next QSettings on the
     // same path would read them back and write them out. So the values go into
     // a fresh copy of the file, which replaces the original by a rename only
-    // once it is complete; the original path never holds unsaved changes.
+    // once it has been read back complete; the original path never holds
+    // unsaved changes.
     const QString target = writeTarget();
     QFile copy;
     if (!createCopy(target, copy)) {
@@ -183,12 +184,13 @@ bool PrizeFile::holdsEverything(const QString &path, const QSettings &written)
     // of the file can be lost while it reports success. So what reached the
     // disk is read back and compared with what it meant to write, every key
     // it holds. It would answer this path from its cache, so the bytes are
-    // read from a copy at a path it has never seen.
+    // read from a copy at a path it has never seen, beside the file, where
+    // the save is known to be able to write.
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return false;
     const QByteArray bytes = file.readAll();
-    QTemporaryFile readBack;
+    QTemporaryFile readBack(path + QStringLiteral(".XXXXXX"));
     if (!readBack.open() || readBack.write(bytes) != bytes.size() || !readBack.flush())
         return false;
     const QSettings onDisk(readBack.fileName(), QSettings::IniFormat);
