@@ -16,8 +16,9 @@ class FileProbe
 public:
     // What one look at a path (through links) tells: enough to notice that
     // the file was replaced or changed. Where the system gives no device and
-    // inode numbers they stay 0; where it gives no nanoseconds the times are
-    // as fine as it gives them.
+    // inode numbers they stay 0, and a file put in place of another with the
+    // same size and times goes unnoticed; where it gives no nanoseconds the
+    // times are as fine as it gives them.
     struct Identity
     {
         bool exists = false;

@@ -110,6 +110,8 @@ void TestFileProbe::replacementChangesTheIdentity()
     QVERIFY(TestFiles::write(other, "other"));
     const FileProbe::Identity before = FileProbe::identity(at);
     QCOMPARE(FileProbe::identity(at), before);
+    if (before.inode == 0)
+        QSKIP("without inode numbers a file of the same size and times cannot be told from the one it replaced");
 
     const QDateTime time = QFileInfo(at).lastModified();
     QVERIFY(QFile::remove(at));
