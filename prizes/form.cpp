@@ -57,9 +57,9 @@ void Form::loadPrizes()
     m_table = m_file.load();
 }
 
-bool Form::savePrizes(const QStringList &texts, QString *error)
+bool Form::savePrizes(const PrizeTable &prizes, const QString &fontSizeText, QString *error)
 {
-    return m_file.save(texts, error);
+    return m_file.save(prizes, fontSizeText, error);
 }
 
 void Form::fillEditors()
@@ -91,19 +91,21 @@ void Form::on_toolButton51_clicked() { choosePictureForRow(5); }
 void Form::on_toolButton61_clicked() { choosePictureForRow(6); }
 void Form::on_toolButton71_clicked() { choosePictureForRow(7); }
 
-QStringList Form::editorTexts() const
+PrizeTable Form::editorPrizes() const
 {
-    QStringList texts;
-    for (const PrizeRow &row : m_rows)
-        texts << row.nameEdit->text() << row.pictureEdit->text();
-    texts << ui->lineEdit_fontSize->text();
-    return texts;
+    PrizeTable prizes;
+    for (int k = 0; k < PrizeTable::prizeCount; ++k) {
+        prizes.prizes[k].name = m_rows[k].nameEdit->text();
+        prizes.prizes[k].picture = m_rows[k].pictureEdit->text();
+    }
+    prizes.fontSize = PrizeFile::parseFontSize(ui->lineEdit_fontSize->text());
+    return prizes;
 }
 
 void Form::on_pushButton_save_clicked()
 {
     QString reason;
-    if (!savePrizes(editorTexts(), &reason)) {
+    if (!savePrizes(editorPrizes(), ui->lineEdit_fontSize->text(), &reason)) {
         // The table, the editors and the file on disk stay as they were, so
         // the operator can mend the cause and save again.
         reportSaveFailure(reason);

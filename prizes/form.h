@@ -4,7 +4,6 @@
 #include "prizes/prizetable.h"
 #include "resources/builtinimages.h"
 
-#include <QStringList>
 #include <QWidget>
 
 #include <array>
@@ -30,7 +29,8 @@ public:
     const PrizeTable &prizeTable() const { return m_table; }
 
     void loadPrizes();
-    bool savePrizes(const QStringList &texts, QString *error = nullptr);
+    // The font size goes to the file as typed; see PrizeFile::save().
+    bool savePrizes(const PrizeTable &prizes, const QString &fontSizeText, QString *error = nullptr);
     void fillEditors();
 
 protected:
@@ -57,7 +57,7 @@ private:
 
     QString choosePicture();
     void choosePictureForRow(int k);
-    QStringList editorTexts() const;
+    PrizeTable editorPrizes() const;
     void confirmSaved();
     void reportSaveFailure(const QString &reason);
     QString prizeFileLocation() const;

@@ -198,7 +198,7 @@ public:
     }
 };
 
-enum class WriteFault { FileSizeLimit, FolderRemoved, FolderAtFilePath };
+enum class WriteFault { FileSizeLimit, FileSizeLimitFirstSave, FolderRemoved, FolderAtFilePath };
 
 } // namespace
 
@@ -618,6 +618,7 @@ void TestForm::failedSaveKeepsEverything_data()
 {
     QTest::addColumn<WriteFault>("fault");
     QTest::newRow("disk full") << WriteFault::FileSizeLimit;
+    QTest::newRow("disk full at the first save") << WriteFault::FileSizeLimitFirstSave;
     QTest::newRow("working folder removed") << WriteFault::FolderRemoved;
     QTest::newRow("folder at the file path") << WriteFault::FolderAtFilePath;
 }
@@ -634,7 +635,7 @@ void TestForm::failedSaveKeepsEverything()
     const QByteArray old = "[text]\r\nval_t0 = old prize\r\n; kept by hand\r\nfontSize=20\r\n";
     if (fault == WriteFault::FolderAtFilePath)
         QVERIFY(QDir().mkdir(path));
-    else
+    else if (fault != WriteFault::FileSizeLimitFirstSave)
         QVERIFY(TestFiles::write(path, old));
 
     Form form;
@@ -653,6 +654,10 @@ void TestForm::failedSaveKeepsEverything()
         std::unique_ptr<FileSizeLimit> limit;
         if (fault == WriteFault::FileSizeLimit)
             limit = std::make_unique<FileSizeLimit>(16);
+        // Room for the settings class's lock file (process id, program, host
+        // and boot names), not for the typed prizes.
+        if (fault == WriteFault::FileSizeLimitFirstSave)
+            limit = std::make_unique<FileSizeLimit>(256);
         if (fault == WriteFault::FolderRemoved)
             QVERIFY(QDir(work).removeRecursively());
         seen = clickSave(form);
@@ -676,6 +681,9 @@ void TestForm::failedSaveKeepsEverything()
         QCOMPARE(QDir(work).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
                  QStringList { QStringLiteral("peizhi.ini") });
         break;
+    case WriteFault::FileSizeLimitFirstSave:
+        QCOMPARE(QDir(work).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+        break;
     case WriteFault::FolderRemoved:
         QVERIFY(!QFileInfo::exists(work));
         break;
@@ -685,7 +693,7 @@ void TestForm::failedSaveKeepsEverything()
         break;
     }
 
-    if (fault == WriteFault::FileSizeLimit) {
+    if (fault == WriteFault::FileSizeLimit || fault == WriteFault::FileSizeLimitFirstSave) {
         // Once the disk has room again the same texts save normally.
         const ModalSeen retry = clickSave(form);
         QCOMPARE(retry.text, QStringLiteral("信息已保存！"));
