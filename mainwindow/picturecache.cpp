@@ -7,10 +7,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 namespace {
 
 // A JPEG spends a few bits on every 8 × 8 block even when the picture is a
@@ -20,19 +16,6 @@ constexpr std::int64_t jpegMaxPixelsPerByte = 1024;
 // Below this size a truncated JPEG costs too little to be worth refusing.
 constexpr std::int64_t jpegPlausibilityCheckPixels = std::int64_t(1) << 20;
 constexpr int defaultBitsPerPixel = 32;
-
-// A file opened from a descriptor that still answers to its path's name, so
-// that the image reader tries the format named by the suffix first (and then
-// the file's content), exactly as QImage(path) does.
-class DescriptorFile : public QFile
-{
-public:
-    explicit DescriptorFile(const QString &name) : m_name(name) {}
-    QString fileName() const override { return m_name; }
-
-private:
-    QString m_name;
-};
 
 bool isResource(const QString &path)
 {
@@ -60,13 +43,6 @@ int bitsPerPixel(QImageReader &reader)
 
 } // namespace
 
-bool PictureCache::Identity::operator==(const Identity &o) const
-{
-    return exists == o.exists && regular == o.regular && device == o.device && inode == o.inode
-        && size == o.size && mtimeSec == o.mtimeSec && mtimeNsec == o.mtimeNsec
-        && ctimeSec == o.ctimeSec && ctimeNsec == o.ctimeNsec;
-}
-
 PictureCache::Identity PictureCache::identityOf(const QString &path)
 {
     Identity id;
@@ -75,19 +51,7 @@ PictureCache::Identity PictureCache::identityOf(const QString &path)
         id.exists = id.regular = QFile::exists(path);
         return id;
     }
-    struct stat st;
-    if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &st) != 0)
-        return id;
-    id.exists = true;
-    id.regular = S_ISREG(st.st_mode);
-    id.device = st.st_dev;
-    id.inode = st.st_ino;
-    id.size = st.st_size;
-    id.mtimeSec = st.st_mtim.tv_sec;
-    id.mtimeNsec = st.st_mtim.tv_nsec;
-    id.ctimeSec = st.st_ctim.tv_sec;
-    id.ctimeNsec = st.st_ctim.tv_nsec;
-    return id;
+    return FileProbe::identity(path);
 }
 
 PictureCache::Picture PictureCache::fetch(const QString &path, int side)
@@ -140,23 +104,13 @@ void PictureCache::decode(Entry &entry, const QString &path, int side)
         entry.working = read(reader, entry, side, 0);
         return;
     }
-    // O_NONBLOCK: should a pipe have replaced the file since the stat, the
-    // open returns at once, and the fstat below turns it away.
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
+    // Should a pipe have replaced the file since the look in fetch(), it is
+    // turned away here rather than waited on.
+    const std::unique_ptr<QFile> file = FileProbe::openRegular(path);
+    if (!file)
         return;
-    struct stat st;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return;
-    }
-    DescriptorFile file(path);
-    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        return;
-    }
-    QImageReader reader(&file);
-    entry.working = read(reader, entry, side, st.st_size);
+    QImageReader reader(file.get());
+    entry.working = read(reader, entry, side, file->size());
 }
 
 QImage PictureCache::read(QImageReader &reader, Entry &entry, int side, std::int64_t fileSize)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/fileprobe.h"
+
 #include <QHash>
 #include <QImage>
 #include <QSize>
@@ -10,29 +12,14 @@
 class QImageReader;
 
 // Prize pictures, decoded once per version of their file and kept scaled to
-// the side the wheel draws them at. Each lookup costs one stat() of the path;
+// the side the wheel draws them at. Each lookup costs one look at the path;
 // a file replaced on disk changes its identity and is decoded again at the
 // next lookup. Anything but an ordinary file draws nothing and is never
 // opened, so a folder, a device or a pipe cannot block the caller.
 class PictureCache
 {
 public:
-    // What one stat() tells about a path: enough to notice any replacement.
-    struct Identity
-    {
-        bool exists = false;
-        bool regular = false;
-        std::uint64_t device = 0;
-        std::uint64_t inode = 0;
-        std::int64_t size = 0;
-        std::int64_t mtimeSec = 0;
-        std::int64_t mtimeNsec = 0;
-        std::int64_t ctimeSec = 0;
-        std::int64_t ctimeNsec = 0;
-
-        bool operator==(const Identity &o) const;
-        bool operator!=(const Identity &o) const { return !(*this == o); }
-    };
+    using Identity = FileProbe::Identity;
 
     struct Picture
     {

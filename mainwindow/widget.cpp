@@ -4,16 +4,20 @@
 #include "prizes/form.h"
 #include "productinfo.h"
 #include "resources/stylesheets.h"
+#include "ui_widget.h"
 
 #include <QPainter>
-#include <QPushButton>
 #include <QRandomGenerator>
 
 Widget::Widget(QWidget *parent)
     : QWidget(parent)
+    , ui(std::make_unique<Ui::Widget>())
     , m_random(QRandomGenerator::system())
 {
-    setupUi();
+    ui->setupUi(this);
+    // The style text lives in StyleSheets alone, which the settings window shares.
+    ui->pushButton->setStyleSheet(StyleSheets::button());
+    ui->pushButton_2->setStyleSheet(StyleSheets::button());
     setWindowTitle(productTitle());
 
     settingsWindow = std::make_unique<Form>();
@@ -31,30 +35,6 @@ Widget::Widget(QWidget *parent)
 }
 
 Widget::~Widget() = default;
-
-void Widget::setupUi()
-{
-    if (objectName().isEmpty())
-        setObjectName(QStringLiteral("Widget"));
-    resize(500, 500);
-    setStyleSheet(QString());
-
-    pushButton = new QPushButton(this);
-    pushButton->setObjectName(QStringLiteral("pushButton"));
-    pushButton->setGeometry(QRect(4, 4, 81, 26));
-    pushButton->setStyleSheet(StyleSheets::button());
-
-    pushButton_2 = new QPushButton(this);
-    pushButton_2->setObjectName(QStringLiteral("pushButton_2"));
-    pushButton_2->setGeometry(QRect(4, 31, 53, 26));
-    pushButton_2->setStyleSheet(StyleSheets::button());
-
-    setWindowTitle(tr("Widget"));
-    pushButton->setText(tr("启动转盘"));
-    pushButton_2->setText(tr("设置"));
-
-    QMetaObject::connectSlotsByName(this);
-}
 
 void Widget::resetAnimation()
 {
@@ -78,11 +58,6 @@ void Widget::setupTimers()
     ringTimer.start();
 }
 
-void Widget::setRandomGenerator(QRandomGenerator *generator)
-{
-    m_random = generator ? generator : QRandomGenerator::system();
-}
-
 void Widget::onRingTimeout()
 {
     m_counters.ringStep = WheelMotion::nextRingStep(m_counters.ringStep);
@@ -91,7 +66,7 @@ void Widget::onRingTimeout()
 
 void Widget::on_pushButton_clicked()
 {
-    pushButton->setEnabled(false);
+    ui->pushButton->setEnabled(false);
     // bounded() draws uniformly, without the bias of a plain modulo.
     const int r = static_cast<int>(m_random->bounded(WheelMotion::sectorCount));
     resetAnimation();
@@ -112,7 +87,7 @@ void Widget::onSpinTimeout()
     }
     if (WheelMotion::spinFinished(m_counters.wheelStep, m_spinSteps)) {
         spinTimer.stop();
-        pushButton->setEnabled(true);
+        ui->pushButton->setEnabled(true);
     }
 }
 

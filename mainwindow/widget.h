@@ -9,8 +9,11 @@
 #include <memory>
 
 class Form;
-class QPushButton;
 class QRandomGenerator;
+
+namespace Ui {
+class Widget;
+}
 
 // The main window: the stage of the wheel, its two buttons, the settings
 // window object with the prize table, and the animation that drives them.
@@ -22,21 +25,6 @@ public:
     explicit Widget(QWidget *parent = nullptr);
     ~Widget() override;
 
-    Form *settings() const { return settingsWindow.get(); }
-    const WheelRenderer::Counters &counters() const { return m_counters; }
-    int spinSteps() const { return m_spinSteps; }
-    bool isSpinning() const { return spinTimer.isActive(); }
-
-    // Timer handlers; public so that tests can drive the animation tick by tick.
-    void onRingTimeout();
-    void onSpinTimeout();
-
-    // Draws come from the operating system's entropy source unless a test
-    // supplies a seeded generator. The generator is not owned.
-    void setRandomGenerator(QRandomGenerator *generator);
-    // Lets tests put the ring counter at extreme values.
-    void setRingStep(int step) { m_counters.ringStep = step; }
-
 protected:
     void paintEvent(QPaintEvent *event) override;
 
@@ -45,12 +33,16 @@ private slots:
     void on_pushButton_2_clicked();
 
 private:
-    void setupUi();
+    // The tests' one way in, kept in tests/support: it reads the animation
+    // state, ticks the timers' handlers and supplies a seeded generator.
+    friend class WidgetTestAccess;
+
     void resetAnimation();
     void setupTimers();
+    void onRingTimeout();
+    void onSpinTimeout();
 
-    QPushButton *pushButton = nullptr;
-    QPushButton *pushButton_2 = nullptr;
+    std::unique_ptr<Ui::Widget> ui;
     std::unique_ptr<Form> settingsWindow;
     QTimer ringTimer;
     QTimer spinTimer;
@@ -61,6 +53,8 @@ private:
     int m_ringInterval = 0;
     int m_spinInterval = 0;
 
+    // Where the draws come from: the operating system's entropy source unless
+    // a test supplies a seeded generator. Not owned.
     QRandomGenerator *m_random = nullptr;
     WheelRenderer m_renderer;
 };

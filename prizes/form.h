@@ -2,20 +2,18 @@
 
 #include "prizes/prizefile.h"
 #include "prizes/prizetable.h"
+#include "resources/builtinimages.h"
 
-#include <QImage>
-#include <QSize>
-#include <QStringList>
 #include <QWidget>
 
 #include <array>
+#include <memory>
 
-class QHBoxLayout;
-class QLabel;
 class QLineEdit;
-class QPushButton;
-class QToolButton;
-class QVBoxLayout;
+
+namespace Ui {
+class Form;
+}
 
 // The settings window. It also owns the prize table that the wheel draws.
 class Form : public QWidget
@@ -26,11 +24,13 @@ public:
     // The prize file defaults to ./peizhi.ini, so the working folder decides
     // where the prizes live.
     explicit Form(QWidget *parent = nullptr, const PrizeFile &file = PrizeFile());
+    ~Form() override;
 
     const PrizeTable &prizeTable() const { return m_table; }
 
     void loadPrizes();
-    bool savePrizes(const QStringList &texts, QString *error = nullptr);
+    // The font size goes to the file as typed; see PrizeFile::save().
+    bool savePrizes(const PrizeTable &prizes, const QString &fontSizeText, QString *error = nullptr);
     void fillEditors();
 
 protected:
@@ -48,46 +48,28 @@ private slots:
     void on_pushButton_save_clicked();
 
 private:
-    // One line of the prize list: prize k's name and picture with its chooser.
+    // The two editors of one line of the prize list: prize k's name and picture.
     struct PrizeRow
     {
-        QHBoxLayout *layout = nullptr;
-        QLabel *nameLabel = nullptr;
         QLineEdit *nameEdit = nullptr;
-        QLabel *pathLabel = nullptr;
         QLineEdit *pictureEdit = nullptr;
-        QToolButton *chooser = nullptr;
     };
-
-    void setupUi();
-    void createRow(int k);
-    void createBottomWidgets();
-    void retranslateUi();
-    void setupFontSizeEditor();
 
     QString choosePicture();
     void choosePictureForRow(int k);
-    QStringList editorTexts() const;
+    PrizeTable editorPrizes() const;
     void confirmSaved();
     void reportSaveFailure(const QString &reason);
     QString prizeFileLocation() const;
-    const QImage &scaledBackground();
 
+    std::unique_ptr<Ui::Form> ui;
     PrizeTable m_table;
     PrizeFile m_file;
     // Where the prize file was when the window was built; used to name it in
     // a failure message once the working folder can no longer be resolved.
     QString m_initialFileLocation;
 
-    QPushButton *pushButton_save = nullptr;
-    QWidget *layoutWidget = nullptr;
-    QVBoxLayout *verticalLayout_2 = nullptr;
     std::array<PrizeRow, PrizeTable::prizeCount> m_rows;
-    QLabel *label = nullptr;
-    QLabel *label_33 = nullptr;
-    QLineEdit *lineEdit_fontSize = nullptr;
-
-    QImage m_background;
-    QImage m_scaledBackground;
-    QSize m_scaledSize;
+    // Keeps the background scaled to the fixed window size between paints.
+    BuiltinImages m_images;
 };

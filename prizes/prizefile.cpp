@@ -1,16 +1,16 @@
 #include "prizes/prizefile.h"
 
+#include "platform/fileprobe.h"
 #include "prizes/initext.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QSettings>
 #include <QTemporaryFile>
 #include <QVariant>
 
-#include <sys/stat.h>
-#include <unistd.h>
-#include <cstdio>
+#include <memory>
 
 namespace {
 
@@ -31,21 +31,24 @@ QString pictureKey(int k)
 
 const QString fontSizeKey = QStringLiteral("text/fontSize");
 
+// Whether a value read back from the file is the one that was written.
+// Numbers and truth values go to the file as plain text and come back as
+// strings, and a NaN never equals itself, so these compare by their text;
+// a list does not, as every list longer than one item has the empty text.
+bool sameValue(const QVariant &written, const QVariant &read)
+{
+    if (written == read)
+        return true;
+    const int type = written.userType();
+    const bool list = type == QMetaType::QStringList || type == QMetaType::QVariantList;
+    return !list && written.canConvert<QString>() && written.toString() == read.toString();
+}
+
 } // namespace
 
 PrizeFile::PrizeFile(const QString &path)
     : m_path(path)
 {
-}
-
-bool PrizeFile::isSafeToRead() const
-{
-    // Opening a pipe or a device would block or read forever; only an
-    // ordinary file (possibly behind a link) is handed to QSettings.
-    struct stat st;
-    if (::stat(QFile::encodeName(m_path).constData(), &st) != 0)
-        return false;
-    return S_ISREG(st.st_mode) && st.st_size <= maxFileBytes;
 }
 
 PrizeTable PrizeFile::load() const
@@ -56,17 +59,17 @@ PrizeTable PrizeFile::load() const
         table.prizes[k].picture = PrizeTable::defaultPicture(k);
     }
     table.fontSize = PrizeTable::defaultFontSize;
-    if (!isSafeToRead())
-        return table;
 
+    // Only an ordinary file (possibly behind a link) is read: a pipe or a
+    // device would block or read forever.
+    const std::unique_ptr<QFile> file = FileProbe::openRegular(m_path);
+    if (!file || file->size() > maxFileBytes)
+        return table;
     // Files this program writes are plain ASCII and are read in place. Any
     // other (a hand-edited one) is read from an escaped copy, so that its
     // characters come out the same whichever Qt version reads them.
-    QFile file(m_path);
-    if (!file.open(QIODevice::ReadOnly))
-        return table;
-    const QByteArray bytes = file.read(maxFileBytes);
-    file.close();
+    const QByteArray bytes = file->read(maxFileBytes);
+    file->close();
     QTemporaryFile escapedCopy;
     QString readFrom = m_path;
     if (!IniText::isAscii(bytes)) {
@@ -91,28 +94,27 @@ PrizeTable PrizeFile::load() const
     return table;
 }
 
-bool PrizeFile::save(const QStringList &texts, QString *error) const
+bool PrizeFile::save(const PrizeTable &prizes, const QString &fontSizeText, QString *error) const
 {
-    Q_ASSERT(texts.size() == textCount);
     // QSettings keeps a per-process cache of each file it has opened, and
     // changes it failed to write stay in that cache: the next QSettings on the
     // same path would read them back and write them out. So the values go into
     // a fresh copy of the file, which replaces the original by a rename only
-    // once it is complete; the original path never holds unsaved changes.
+    // once it has been read back complete; the original path never holds
+    // unsaved changes.
     const QString target = writeTarget();
-    QTemporaryFile copy(target + QStringLiteral(".XXXXXX"));
-    copy.setAutoRemove(true);
-    if (!copy.open() || !copyExistingContents(target, copy)) {
+    QFile copy;
+    if (!createCopy(target, copy)) {
         describeFailure(error);
         return false;
     }
+    const bool copied = copyExistingContents(target, copy);
     copy.close();
-    if (!writeValues(copy.fileName(), texts)
-        || ::rename(QFile::encodeName(copy.fileName()).constData(), QFile::encodeName(target).constData()) != 0) {
+    if (!copied || !writeValues(copy.fileName(), prizes, fontSizeText) || !FileProbe::replace(copy.fileName(), target)) {
+        copy.remove();
         describeFailure(error);
         return false;
     }
-    copy.setAutoRemove(false); // it is the prize file now
     return true;
 }
 
@@ -123,36 +125,83 @@ QString PrizeFile::writeTarget() const
     return info.isSymLink() ? info.symLinkTarget() : info.absoluteFilePath();
 }
 
+bool PrizeFile::createCopy(const QString &target, QFile &copy)
+{
+    // Made only if the name is still free, with the mode any new file gets,
+    // from which the system takes away the bits the operator's umask removes.
+    static const QString letters = QStringLiteral("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789");
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        QString name = target + QLatin1Char('.');
+        for (int i = 0; i < 6; ++i)
+            name += letters.at(int(QRandomGenerator::global()->bounded(letters.size())));
+        copy.setFileName(name);
+        if (copy.open(QIODevice::ReadWrite | QIODevice::NewOnly))
+            return true;
+        const QFileInfo taken(name);
+        if (!taken.exists() && !taken.isSymLink())
+            return false; // not for want of a free name
+    }
+    return false;
+}
+
 bool PrizeFile::copyExistingContents(const QString &target, QFile &copy)
 {
-    QFile existing(target);
-    struct stat st;
-    if (::stat(QFile::encodeName(target).constData(), &st) != 0 || !S_ISREG(st.st_mode)) {
-        // A new file gets the permissions any new file would get.
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        return ::fchmod(copy.handle(), 0666 & ~mask) == 0;
+    const std::unique_ptr<QFile> existing = FileProbe::openRegular(target);
+    if (!existing) {
+        // Nothing to keep, unless an ordinary file stands there that cannot
+        // be read: replacing it would lose the keys it holds.
+        return !FileProbe::identity(target).regular;
     }
-    if (!existing.open(QIODevice::ReadOnly))
+    // The copy takes the old file's permissions before it holds its contents.
+    const QFileDevice::Permissions modeBits = QFileDevice::ReadOwner | QFileDevice::WriteOwner
+        | QFileDevice::ExeOwner | QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
+        | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+    if (!copy.setPermissions(existing->permissions() & modeBits))
         return false;
     // Escaped like everything the program writes, so that QSettings of any Qt
     // version keeps the keys it does not own exactly as they read now.
-    const QByteArray bytes = IniText::escaped(existing.readAll());
-    return copy.write(bytes) == bytes.size() && copy.flush() && ::fchmod(copy.handle(), st.st_mode & 07777) == 0;
+    const QByteArray bytes = IniText::escaped(existing->readAll());
+    return copy.write(bytes) == bytes.size() && copy.flush();
 }
 
-bool PrizeFile::writeValues(const QString &path, const QStringList &texts)
+bool PrizeFile::writeValues(const QString &path, const PrizeTable &prizes, const QString &fontSizeText)
 {
     QSettings settings(path, QSettings::IniFormat);
     for (int k = 0; k < PrizeTable::prizeCount; ++k) {
-        settings.setValue(nameKey(k), texts.value(2 * k));
-        settings.setValue(pictureKey(k), texts.value(2 * k + 1));
+        settings.setValue(nameKey(k), prizes.prizes[k].name);
+        settings.setValue(pictureKey(k), prizes.prizes[k].picture);
     }
-    settings.setValue(fontSizeKey, texts.value(textCount - 1));
+    settings.setValue(fontSizeKey, fontSizeText);
     settings.sync();
     if (settings.status() != QSettings::NoError)
         return false;
-    return escapeInPlace(path);
+    return escapeInPlace(path) && holdsEverything(path, settings);
+}
+
+bool PrizeFile::holdsEverything(const QString &path, const QSettings &written)
+{
+    // QSettings does not learn of every failed write: on a full disk the end
+    // of the file can be lost while it reports success. So what reached the
+    // disk is read back and compared with what it meant to write, every key
+    // it holds. It would answer this path from its cache, so the bytes are
+    // read from a copy at a path it has never seen, beside the file, where
+    // the save is known to be able to write.
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray bytes = file.readAll();
+    QTemporaryFile readBack(path + QStringLiteral(".XXXXXX"));
+    if (!readBack.open() || readBack.write(bytes) != bytes.size() || !readBack.flush())
+        return false;
+    const QSettings onDisk(readBack.fileName(), QSettings::IniFormat);
+    const QStringList keys = written.allKeys();
+    if (onDisk.status() != QSettings::NoError || onDisk.allKeys() != keys)
+        return false;
+    for (const QString &key : keys) {
+        if (!sameValue(written.value(key), onDisk.value(key)))
+            return false;
+    }
+    return true;
 }
 
 bool PrizeFile::escapeInPlace(const QString &path)

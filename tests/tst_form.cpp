@@ -1,31 +1,27 @@
+#include "byname.h"
 #include "filesizelimit.h"
-#include "mainwindow/widget.h"
+#include "markingtranslator.h"
 #include "prizes/form.h"
 #include "productinfo.h"
-#include "resources/stylesheets.h"
+#include "testfiles.h"
+#include "workingfolder.h"
 
 #include <QApplication>
 #include <QDir>
-#include <QFile>
 #include <QFileDialog>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 #include <QSettings>
 #include <QStandardPaths>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
-#include <QVBoxLayout>
 #include <QtTest>
 
 #include <functional>
 #include <memory>
-
 
 namespace {
 
@@ -35,7 +31,6 @@ constexpr int prizeCount = PrizeTable::prizeCount;
 // slots and any outside reader expect them.
 struct RowNames
 {
-    const char *layout;
     const char *nameLabel;
     const char *nameEdit;
     const char *pathLabel;
@@ -44,15 +39,25 @@ struct RowNames
 };
 
 const RowNames rowNames[prizeCount] = {
-    { "horizontalLayout_9", "label_17", "lineEdit01", "label_18", "lineEdit02", "toolButton01" },
-    { "horizontalLayout_10", "label_19", "lineEdit11", "label_20", "lineEdit12", "toolButton11" },
-    { "horizontalLayout_11", "label_21", "lineEdit21", "label_22", "lineEdit22", "toolButton21" },
-    { "horizontalLayout_12", "label_23", "lineEdit31", "label_24", "lineEdit32", "toolButton31" },
-    { "horizontalLayout_13", "label_25", "lineEdit41", "label_26", "lineEdit42", "toolButton41" },
-    { "horizontalLayout_14", "label_27", "lineEdit51", "label_28", "lineEdit52", "toolButton51" },
-    { "horizontalLayout_15", "label_29", "lineEdit61", "label_30", "lineEdit62", "toolButton61" },
-    { "horizontalLayout_16", "label_31", "lineEdit71", "label_32", "lineEdit72", "toolButton71" },
+    { "label_17", "lineEdit01", "label_18", "lineEdit02", "toolButton01" },
+    { "label_19", "lineEdit11", "label_20", "lineEdit12", "toolButton11" },
+    { "label_21", "lineEdit21", "label_22", "lineEdit22", "toolButton21" },
+    { "label_23", "lineEdit31", "label_24", "lineEdit32", "toolButton31" },
+    { "label_25", "lineEdit41", "label_26", "lineEdit42", "toolButton41" },
+    { "label_27", "lineEdit51", "label_28", "lineEdit52", "toolButton51" },
+    { "label_29", "lineEdit61", "label_30", "lineEdit62", "toolButton61" },
+    { "label_31", "lineEdit71", "label_32", "lineEdit72", "toolButton71" },
 };
+
+QLabel *nameLabel(const Form &form, int k)
+{
+    return form.findChild<QLabel *>(QLatin1String(rowNames[k].nameLabel));
+}
+
+QLabel *pathLabel(const Form &form, int k)
+{
+    return form.findChild<QLabel *>(QLatin1String(rowNames[k].pathLabel));
+}
 
 QLineEdit *nameEdit(const Form &form, int k)
 {
@@ -121,16 +126,16 @@ void typeText(QWidget *widget, const QString &text)
         QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
 }
 
-QByteArray readBytes(const QString &path)
+// The text a label, button or line editor shows.
+QString shownText(const QWidget *w)
 {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool writeBytes(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+    if (auto *label = qobject_cast<const QLabel *>(w))
+        return label->text();
+    if (auto *button = qobject_cast<const QAbstractButton *>(w))
+        return button->text();
+    if (auto *editor = qobject_cast<const QLineEdit *>(w))
+        return editor->text();
+    return QString();
 }
 
 // What the test saw of a modal window before dismissing it.
@@ -193,7 +198,7 @@ public:
     }
 };
 
-enum class WriteFault { FileSizeLimit, FolderRemoved, FolderAtFilePath };
+enum class WriteFault { FileSizeLimit, FileSizeLimitFirstSave, FolderRemoved, FolderAtFilePath };
 
 } // namespace
 
@@ -208,11 +213,14 @@ private slots:
     void init();
     void cleanup();
 
-    void widgetTree_data();
-    void widgetTree();
-    void rowLayouts_data();
-    void rowLayouts();
-    void windowSettings();
+    void windowIsFixedWithTheProductTitle();
+    void saveButtonSitsBottomRight();
+    void rowReadsLeftToRightBelowThePreviousOne_data();
+    void rowReadsLeftToRightBelowThePreviousOne();
+    void slotsAreConnectedByName_data();
+    void slotsAreConnectedByName();
+    void textsAreTranslatedInContextForm_data();
+    void textsAreTranslatedInContextForm();
     void focusFollowsCreationOrder();
     void backgroundIsTheScaledBuiltInImage();
 
@@ -222,21 +230,18 @@ private slots:
     void fontSizeSaved();
 
     void saveWritesTheSeventeenTexts();
-    void chooser_data();
-    void chooser();
+    void chooserFillsItsOwnRow_data();
+    void chooserFillsItsOwnRow();
     void failedSaveKeepsEverything_data();
     void failedSaveKeepsEverything();
     void roundTripThroughTheWindow_data();
     void roundTripThroughTheWindow();
 
-    void settingsButtonShowsTheOneWindow();
-
 private:
     // Saves through the button and accepts the box that follows.
     ModalSeen clickSave(Form &form);
 
-    std::unique_ptr<QTemporaryDir> m_dir;
-    QString m_oldCurrent;
+    std::unique_ptr<WorkingFolder> m_folder;
 };
 
 void TestForm::initTestCase()
@@ -248,16 +253,13 @@ void TestForm::initTestCase()
 
 void TestForm::init()
 {
-    m_dir = std::make_unique<QTemporaryDir>();
-    QVERIFY(m_dir->isValid());
-    m_oldCurrent = QDir::currentPath();
-    QVERIFY(QDir::setCurrent(m_dir->path()));
+    m_folder = std::make_unique<WorkingFolder>();
+    QVERIFY(m_folder->isValid());
 }
 
 void TestForm::cleanup()
 {
-    QDir::setCurrent(m_oldCurrent);
-    m_dir.reset();
+    m_folder.reset();
 }
 
 ModalSeen TestForm::clickSave(Form &form)
@@ -269,148 +271,119 @@ ModalSeen TestForm::clickSave(Form &form)
     return seen;
 }
 
-void TestForm::widgetTree_data()
+void TestForm::windowIsFixedWithTheProductTitle()
 {
-    QTest::addColumn<QString>("name");
-    QTest::addColumn<QString>("className");
-    QTest::addColumn<QString>("parentName");
-    QTest::addColumn<QRect>("geometry"); // null: placed by a layout
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<QString>("styleSheet");
-
-    const QString none;
-    QTest::newRow("Form") << "Form" << "Form" << none << QRect(0, 0, 480, 336) << productTitle() << none;
-    QTest::newRow("pushButton_save") << "pushButton_save" << "QPushButton" << "Form" << QRect(398, 308, 75, 26)
-                                     << "保存" << StyleSheets::button();
-    QTest::newRow("layoutWidget") << "layoutWidget" << "QWidget" << "Form" << QRect(9, 8, 463, 268) << none << none;
-    QTest::newRow("label") << "label" << "QLabel" << "Form" << QRect(10, 310, 381, 21)
-                           << QStringLiteral("<html><head/><body><p>如需定做软件，请联系作者！QQ：%1</p></body></html>")
-                                  .arg(QLatin1String(contactNumber))
-                           << StyleSheets::label();
-    QTest::newRow("label_33") << "label_33" << "QLabel" << "Form" << QRect(330, 277, 61, 26) << "字体大小：" << none;
-    QTest::newRow("lineEdit_fontSize") << "lineEdit_fontSize" << "QLineEdit" << "Form" << QRect(391, 280, 81, 20)
-                                       << "16" << none;
-
-    const char *const numbers[prizeCount] = { "一", "二", "三", "四", "五", "六", "七", "八" };
-    for (int k = 0; k < prizeCount; ++k) {
-        const QString nameLabel = QLatin1String(rowNames[k].nameLabel);
-        const QString pathLabel = QLatin1String(rowNames[k].pathLabel);
-        const QString nameEditor = QLatin1String(rowNames[k].nameEdit);
-        const QString pictureEditor = QLatin1String(rowNames[k].pictureEdit);
-        const QString button = QLatin1String(rowNames[k].chooser);
-        QTest::newRow(qPrintable(nameLabel)) << nameLabel << "QLabel" << "layoutWidget" << QRect()
-                                             << QStringLiteral("奖项%1名称：").arg(QString::fromUtf8(numbers[k]))
-                                             << none;
-        QTest::newRow(qPrintable(nameEditor)) << nameEditor << "QLineEdit" << "layoutWidget" << QRect() << none
-                                              << none;
-        QTest::newRow(qPrintable(pathLabel)) << pathLabel << "QLabel" << "layoutWidget" << QRect() << "  图片路径："
-                                             << none;
-        QTest::newRow(qPrintable(pictureEditor)) << pictureEditor << "QLineEdit" << "layoutWidget" << QRect()
-                                                 << none << none;
-        QTest::newRow(qPrintable(button)) << button << "QToolButton" << "layoutWidget" << QRect() << "..."
-                                          << StyleSheets::toolButton();
-    }
-}
-
-void TestForm::widgetTree()
-{
-    QFETCH(QString, name);
-    QFETCH(QString, className);
-    QFETCH(QString, parentName);
-    QFETCH(QRect, geometry);
-    QFETCH(QString, text);
-    QFETCH(QString, styleSheet);
-
     Form form;
-    QWidget *w = name == QLatin1String("Form") ? &form : form.findChild<QWidget *>(name);
-    QVERIFY2(w, qPrintable(name));
-    QCOMPARE(QString::fromLatin1(w->metaObject()->className()), className);
-    QCOMPARE(w->parentWidget() ? w->parentWidget()->objectName() : QString(), parentName);
-    if (!geometry.isNull())
-        QCOMPARE(w->geometry(), geometry);
-    QCOMPARE(w->styleSheet(), styleSheet);
-
-    QString shown;
-    if (auto *l = qobject_cast<QLabel *>(w))
-        shown = l->text();
-    else if (auto *b = qobject_cast<QAbstractButton *>(w))
-        shown = b->text();
-    else if (auto *e = qobject_cast<QLineEdit *>(w))
-        shown = e->text();
-    else if (w->isWindow())
-        shown = w->windowTitle();
-    QCOMPARE(shown, text);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QCOMPARE(form.size(), QSize(480, 336));
+    form.resize(640, 480);
+    QCOMPARE(form.size(), QSize(480, 336));
+    QCOMPARE(form.minimumSize(), QSize(480, 336));
+    QCOMPARE(form.maximumSize(), QSize(480, 336));
+    QCOMPARE(form.windowTitle(), productTitle());
+    QVERIFY(!form.isModal() && form.windowModality() == Qt::NonModal);
+    // Until the file is read the table holds no names and the default size.
+    QCOMPARE(form.prizeTable().fontSize, 16);
+    QCOMPARE(form.prizeTable().prizes[0].name, QString());
 }
 
-void TestForm::rowLayouts_data()
+void TestForm::saveButtonSitsBottomRight()
+{
+    Form form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QCOMPARE(saveButton(form)->geometry(), QRect(398, 308, 75, 26));
+    QVERIFY(saveButton(form)->isVisible());
+}
+
+void TestForm::rowReadsLeftToRightBelowThePreviousOne_data()
 {
     QTest::addColumn<int>("k");
     for (int k = 0; k < prizeCount; ++k)
         QTest::addRow("row %d", k) << k;
 }
 
-void TestForm::rowLayouts()
+void TestForm::rowReadsLeftToRightBelowThePreviousOne()
 {
     QFETCH(int, k);
     Form form;
-    auto *column = form.findChild<QVBoxLayout *>(QStringLiteral("verticalLayout_2"));
-    QVERIFY(column);
-    QCOMPARE(column->parentWidget(), form.findChild<QWidget *>(QStringLiteral("layoutWidget")));
-    QCOMPARE(column->contentsMargins(), QMargins(0, 0, 0, 0));
-    QCOMPARE(column->count(), prizeCount);
-
-    const RowNames &names = rowNames[k];
-    QLayout *row = column->itemAt(k)->layout();
-    QVERIFY(row);
-    QCOMPARE(row->objectName(), QLatin1String(names.layout));
-    QVERIFY(qobject_cast<QHBoxLayout *>(row));
-    const QStringList expected = { QLatin1String(names.nameLabel), QLatin1String(names.nameEdit),
-                                   QLatin1String(names.pathLabel), QLatin1String(names.pictureEdit),
-                                   QLatin1String(names.chooser) };
-    QCOMPARE(row->count(), expected.size());
-    for (int i = 0; i < expected.size(); ++i) {
-        QLayoutItem *item = row->itemAt(i);
-        QVERIFY(item->widget());
-        QCOMPARE(item->widget()->objectName(), expected.at(i));
-        QCOMPARE(item->alignment(), Qt::Alignment());
-        QCOMPARE(static_cast<QBoxLayout *>(row)->stretch(i), 0);
-    }
-
-    // Laid out, the rows stack inside the 463-pixel column, top to bottom.
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
-    QCOMPARE(column->geometry(), QRect(0, 0, 463, 268));
-    if (k > 0)
-        QVERIFY(row->geometry().top() > column->itemAt(k - 1)->layout()->geometry().bottom());
+    const QWidget *column = form.findChild<QWidget *>(QStringLiteral("layoutWidget"));
+    QVERIFY(column);
+    QCOMPARE(column->geometry(), QRect(9, 8, 463, 268));
+
+    const QWidget *const row[] = { nameLabel(form, k), nameEdit(form, k), pathLabel(form, k), pictureEdit(form, k),
+                                   chooserButton(form, k) };
+    const QWidget *previous = nullptr;
+    for (const QWidget *w : row) {
+        QVERIFY(w);
+        QVERIFY(w->isVisible());
+        QCOMPARE(w->parentWidget(), column);
+        QVERIFY(column->rect().contains(w->geometry()));
+        if (previous) {
+            QVERIFY2(w->x() > previous->geometry().right(), qPrintable(w->objectName()));
+            // On one line: each one's middle lies within the other's height.
+            const QRect a = w->geometry();
+            const QRect b = previous->geometry();
+            QVERIFY2(a.center().y() >= b.top() && a.center().y() <= b.bottom(), qPrintable(w->objectName()));
+            QVERIFY2(b.center().y() >= a.top() && b.center().y() <= a.bottom(), qPrintable(w->objectName()));
+        }
+        previous = w;
+    }
+    if (k > 0) {
+        QVERIFY(nameEdit(form, k)->y() > nameEdit(form, k - 1)->geometry().bottom());
+        QVERIFY(chooserButton(form, k)->y() > chooserButton(form, k - 1)->geometry().bottom());
+    }
 }
 
-void TestForm::windowSettings()
+void TestForm::slotsAreConnectedByName_data()
 {
+    QTest::addColumn<QString>("objectName");
+    QTest::newRow("save") << "pushButton_save";
+    for (const RowNames &names : rowNames)
+        QTest::newRow(names.chooser) << QString::fromLatin1(names.chooser);
+}
+
+void TestForm::slotsAreConnectedByName()
+{
+    QFETCH(QString, objectName);
     Form form;
-    QCOMPARE(form.minimumSize(), QSize(480, 336));
-    QCOMPARE(form.maximumSize(), QSize(480, 336));
-    QCOMPARE(form.size(), QSize(480, 336));
-    QVERIFY(!form.isVisible());
-    QVERIFY(!form.isModal() && form.windowModality() == Qt::NonModal);
-    QCOMPARE(form.prizeTable().fontSize, 16);
-    QCOMPARE(form.prizeTable().prizes[0].name, QString());
+    QVERIFY2(ByName::disconnectClicked(form, objectName), qPrintable(objectName));
+}
 
-    auto *advert = form.findChild<QLabel *>(QStringLiteral("label"));
-    QCOMPARE(advert->sizePolicy().horizontalPolicy(), QSizePolicy::Fixed);
-    QCOMPARE(advert->sizePolicy().verticalPolicy(), QSizePolicy::Minimum);
-    QCOMPARE(advert->frameShape(), QFrame::NoFrame);
-    QCOMPARE(advert->frameShadow(), QFrame::Plain);
-    QCOMPARE(advert->textFormat(), Qt::AutoText);
-    QCOMPARE(advert->alignment(), Qt::AlignCenter);
+void TestForm::textsAreTranslatedInContextForm_data()
+{
+    QTest::addColumn<QString>("objectName");
+    QTest::addColumn<QString>("sourceText");
 
-    QLineEdit *size = fontSizeEdit(form);
-    QCOMPARE(size->alignment(), Qt::AlignCenter);
-    auto *validator = qobject_cast<const QRegularExpressionValidator *>(size->validator());
-    QVERIFY(validator);
-    QCOMPARE(validator->regularExpression().pattern(), QStringLiteral("[0-9]{2}"));
-    QCOMPARE(validator->regularExpression().patternOptions(), QRegularExpression::NoPatternOption);
-    QCOMPARE(validator->parent(), &form);
-    QCOMPARE(nameEdit(form, 0)->validator(), nullptr);
+    QTest::newRow("save") << "pushButton_save" << "保存";
+    const char *const numbers[prizeCount] = { "一", "二", "三", "四", "五", "六", "七", "八" };
+    for (int k = 0; k < prizeCount; ++k)
+        QTest::newRow(rowNames[k].nameLabel) << QString::fromLatin1(rowNames[k].nameLabel)
+                                             << QStringLiteral("奖项%1名称：").arg(QString::fromUtf8(numbers[k]));
+    for (int k : { 0, prizeCount - 1 }) {
+        QTest::newRow(rowNames[k].pathLabel) << QString::fromLatin1(rowNames[k].pathLabel) << "  图片路径：";
+        QTest::newRow(rowNames[k].chooser) << QString::fromLatin1(rowNames[k].chooser) << "...";
+    }
+    QTest::newRow("font size label") << "label_33" << "字体大小：";
+    QTest::newRow("font size") << "lineEdit_fontSize" << "16";
+    // The contact number is filled in after the lookup.
+    QTest::newRow("advert") << "label"
+                            << QStringLiteral("<html><head/><body><p>如需定做软件，请联系作者！QQ：%1</p></body></html>")
+                                   .arg(QLatin1String(contactNumber));
+}
+
+void TestForm::textsAreTranslatedInContextForm()
+{
+    QFETCH(QString, objectName);
+    QFETCH(QString, sourceText);
+    const MarkingTranslator translator;
+    Form form;
+    const QWidget *w = form.findChild<QWidget *>(objectName);
+    QVERIFY2(w, qPrintable(objectName));
+    QCOMPARE(shownText(w), MarkingTranslator::marked("Form", sourceText));
 }
 
 void TestForm::focusFollowsCreationOrder()
@@ -511,7 +484,7 @@ void TestForm::fontSizeSaved()
     QFETCH(int, fontSize);
 
     if (!inFile.isNull())
-        QVERIFY(writeBytes(QStringLiteral("peizhi.ini"), "[text]\nfontSize=" + inFile.toUtf8() + "\n"));
+        QVERIFY(TestFiles::write(QStringLiteral("peizhi.ini"), "[text]\nfontSize=" + inFile.toUtf8() + "\n"));
     Form form;
     form.loadPrizes();
     form.fillEditors();
@@ -577,7 +550,7 @@ void TestForm::saveWritesTheSeventeenTexts()
     QCOMPARE(editorTexts(form), typed);
 }
 
-void TestForm::chooser_data()
+void TestForm::chooserFillsItsOwnRow_data()
 {
     QTest::addColumn<int>("k");
     QTest::addColumn<bool>("choose");
@@ -587,7 +560,7 @@ void TestForm::chooser_data()
     }
 }
 
-void TestForm::chooser()
+void TestForm::chooserFillsItsOwnRow()
 {
     QFETCH(int, k);
     QFETCH(bool, choose);
@@ -645,6 +618,7 @@ void TestForm::failedSaveKeepsEverything_data()
 {
     QTest::addColumn<WriteFault>("fault");
     QTest::newRow("disk full") << WriteFault::FileSizeLimit;
+    QTest::newRow("disk full at the first save") << WriteFault::FileSizeLimitFirstSave;
     QTest::newRow("working folder removed") << WriteFault::FolderRemoved;
     QTest::newRow("folder at the file path") << WriteFault::FolderAtFilePath;
 }
@@ -653,7 +627,7 @@ void TestForm::failedSaveKeepsEverything()
 {
     QFETCH(WriteFault, fault);
 
-    const QString work = m_dir->filePath(QStringLiteral("work folder"));
+    const QString work = m_folder->filePath(QStringLiteral("work folder"));
     QVERIFY(QDir().mkdir(work));
     QVERIFY(QDir::setCurrent(work));
     const QString path = QDir(work).absoluteFilePath(QStringLiteral("peizhi.ini"));
@@ -661,8 +635,8 @@ void TestForm::failedSaveKeepsEverything()
     const QByteArray old = "[text]\r\nval_t0 = old prize\r\n; kept by hand\r\nfontSize=20\r\n";
     if (fault == WriteFault::FolderAtFilePath)
         QVERIFY(QDir().mkdir(path));
-    else
-        QVERIFY(writeBytes(path, old));
+    else if (fault != WriteFault::FileSizeLimitFirstSave)
+        QVERIFY(TestFiles::write(path, old));
 
     Form form;
     form.loadPrizes();
@@ -680,6 +654,10 @@ void TestForm::failedSaveKeepsEverything()
         std::unique_ptr<FileSizeLimit> limit;
         if (fault == WriteFault::FileSizeLimit)
             limit = std::make_unique<FileSizeLimit>(16);
+        // Room for the settings class's lock file (process id, program, host
+        // and boot names), not for the typed prizes.
+        if (fault == WriteFault::FileSizeLimitFirstSave)
+            limit = std::make_unique<FileSizeLimit>(256);
         if (fault == WriteFault::FolderRemoved)
             QVERIFY(QDir(work).removeRecursively());
         seen = clickSave(form);
@@ -699,9 +677,12 @@ void TestForm::failedSaveKeepsEverything()
     QCOMPARE(tableTexts(form.prizeTable()), tableBefore);
     switch (fault) {
     case WriteFault::FileSizeLimit:
-        QCOMPARE(readBytes(path), old);
+        QCOMPARE(TestFiles::read(path), old);
         QCOMPARE(QDir(work).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
                  QStringList { QStringLiteral("peizhi.ini") });
+        break;
+    case WriteFault::FileSizeLimitFirstSave:
+        QCOMPARE(QDir(work).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
         break;
     case WriteFault::FolderRemoved:
         QVERIFY(!QFileInfo::exists(work));
@@ -712,7 +693,7 @@ void TestForm::failedSaveKeepsEverything()
         break;
     }
 
-    if (fault == WriteFault::FileSizeLimit) {
+    if (fault == WriteFault::FileSizeLimit || fault == WriteFault::FileSizeLimitFirstSave) {
         // Once the disk has room again the same texts save normally.
         const ModalSeen retry = clickSave(form);
         QCOMPARE(retry.text, QStringLiteral("信息已保存！"));
@@ -723,20 +704,9 @@ void TestForm::failedSaveKeepsEverything()
 
 void TestForm::roundTripThroughTheWindow_data()
 {
+    // tst_prizefile goes through the characters the file format must carry
+    // one by one; here one text holds them all.
     QTest::addColumn<QString>("text");
-    QTest::newRow("chinese") << "一等奖：电视机";
-    QTest::newRow("spaces inside") << "big prize   two";
-    QTest::newRow("leading and trailing spaces") << "  padded  ";
-    QTest::newRow("only spaces") << "   ";
-    QTest::newRow("backslashes") << "C:\\图片\\奖品 1.png";
-    QTest::newRow("double quotes") << "the \"best\" prize";
-    QTest::newRow("single quote") << "it's";
-    QTest::newRow("comma") << "a, b";
-    QTest::newRow("equals") << "key=value";
-    QTest::newRow("semicolon") << "one; two";
-    QTest::newRow("hash") << "#1 prize";
-    QTest::newRow("brackets") << "[text]";
-    QTest::newRow("percent") << "100% 奖 %1";
     QTest::newRow("everything") << " \"C:\\a b\\奖,=;#.png\" ";
 }
 
@@ -761,36 +731,6 @@ void TestForm::roundTripThroughTheWindow()
     next.loadPrizes();
     next.fillEditors();
     QCOMPARE(editorTexts(next), typed);
-}
-
-void TestForm::settingsButtonShowsTheOneWindow()
-{
-    Widget wheel;
-    wheel.show();
-    Form *form = wheel.settings();
-    QVERIFY(form);
-    QVERIFY(!form->isVisible());
-    QCOMPARE(nameEdit(*form, 0)->text(), QStringLiteral("华丽登场"));
-    QCOMPARE(pictureEdit(*form, 7)->text(), QStringLiteral("./pic/7.png"));
-
-    auto *settingsButton = wheel.findChild<QPushButton *>(QStringLiteral("pushButton_2"));
-    QTest::mouseClick(settingsButton, Qt::LeftButton);
-    QVERIFY(form->isVisible());
-    QVERIFY(!form->isModal());
-    QVERIFY(wheel.isEnabled());
-    typeText(nameEdit(*form, 2), QStringLiteral("电视"));
-    QTest::mouseClick(settingsButton, Qt::LeftButton);
-    form->close();
-    QTest::mouseClick(settingsButton, Qt::LeftButton);
-
-    QCOMPARE(wheel.settings(), form);
-    QVERIFY(form->isVisible());
-    QCOMPARE(nameEdit(*form, 2)->text(), QStringLiteral("华丽登场电视"));
-    int forms = 0;
-    for (QWidget *w : QApplication::topLevelWidgets())
-        forms += qobject_cast<Form *>(w) ? 1 : 0;
-    QCOMPARE(forms, 1);
-    QVERIFY(!QFileInfo::exists(QStringLiteral("peizhi.ini")));
 }
 
 QTEST_MAIN(TestForm)

@@ -1,4 +1,5 @@
 #include "mainwindow/picturecache.h"
+#include "testfiles.h"
 
 #include <QImageReader>
 #include <QImageWriter>
@@ -30,12 +31,6 @@ QByteArray tgaBytes()
     // The footer of version 2.0 files, which Qt's reader insists on.
     bytes.append(QByteArray(8, '\0')).append("TRUEVISION-XFILE.", 17).append('\0');
     return bytes;
-}
-
-bool writeBytes(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
 }
 
 } // namespace
@@ -91,9 +86,9 @@ void TestImageFormats::prizePictureLoads()
     QFETCH(int, tolerance);
     const QString path = m_dir.filePath(fileName);
     if (fileName.endsWith(QLatin1String(".gif"))) {
-        QVERIFY(writeBytes(path, QByteArray(reinterpret_cast<const char *>(gifBytes), sizeof gifBytes)));
+        QVERIFY(TestFiles::write(path, QByteArray(reinterpret_cast<const char *>(gifBytes), sizeof gifBytes)));
     } else if (fileName.endsWith(QLatin1String(".tga"))) {
-        QVERIFY(writeBytes(path, tgaBytes()));
+        QVERIFY(TestFiles::write(path, tgaBytes()));
     } else {
         QImage source(32, 32, QImage::Format_RGB32);
         source.fill(green);

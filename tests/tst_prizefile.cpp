@@ -1,5 +1,8 @@
 #include "filesizelimit.h"
+#include "namedpipe.h"
 #include "prizes/prizefile.h"
+#include "testfiles.h"
+#include "workingfolder.h"
 
 #include <QDir>
 #include <QFile>
@@ -7,30 +10,20 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <memory>
+
 #include <sys/stat.h>
 
 namespace {
 
-QStringList seventeenTexts(const QString &name, const QString &picture, const QString &fontSize)
+// Prize k is named name + k and shows picture + k, so that each value in a
+// file tells where it came from.
+PrizeTable numbered(const QString &name, const QString &picture)
 {
-    QStringList texts;
+    PrizeTable prizes;
     for (int k = 0; k < PrizeTable::prizeCount; ++k)
-        texts << name + QString::number(k) << picture + QString::number(k);
-    texts << fontSize;
-    return texts;
-}
-
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(f.write(bytes), qint64(bytes.size()));
+        prizes.prizes[k] = { name + QString::number(k), picture + QString::number(k) };
+    return prizes;
 }
 
 } // namespace
@@ -48,6 +41,8 @@ private slots:
     void parseFontSize();
     void fontSizeFromFile_data();
     void fontSizeFromFile();
+    void fontSizeIsSavedAsTyped_data();
+    void fontSizeIsSavedAsTyped();
     void roundTripKeepsTexts_data();
     void roundTripKeepsTexts();
     void saveWritesExactlyTheSeventeenKeysInOrder();
@@ -56,12 +51,17 @@ private slots:
     void handEditedEncoding_data();
     void handEditedEncoding();
     void saveKeepsHandEditedKeysReadable();
+    void saveKeepsOddValuesItDoesNotOwn_data();
+    void saveKeepsOddValuesItDoesNotOwn();
     void handEditedFile_data();
     void handEditedFile();
     void hostileFileReadsAsDefaults_data();
     void hostileFileReadsAsDefaults();
     void megabyteValueIsRead();
+    void saveOverAPipeNeverWaitsOnIt();
     void saveKeepsPermissionsAndFollowsLinks();
+    void newFileTakesTheUmask_data();
+    void newFileTakesTheUmask();
     void failedSaveIsReportedAndKeepsOldFile_data();
     void failedSaveIsReportedAndKeepsOldFile();
 
@@ -89,13 +89,11 @@ void TestPrizeFile::missingFileGivesDefaultsAndCreatesNothing()
 
 void TestPrizeFile::relativePathFollowsWorkingFolder()
 {
-    const QString saved = QDir::currentPath();
-    QVERIFY(QDir::setCurrent(m_dir->path()));
-    const bool ok = PrizeFile().save(seventeenTexts(QStringLiteral("n"), QStringLiteral("p"), QStringLiteral("20")));
+    const WorkingFolder folder;
+    QVERIFY(folder.isValid());
+    QVERIFY(PrizeFile().save(numbered(QStringLiteral("n"), QStringLiteral("p")), QStringLiteral("20")));
+    QVERIFY(QFile::exists(folder.filePath(QStringLiteral("peizhi.ini"))));
     const PrizeTable t = PrizeFile().load();
-    QDir::setCurrent(saved);
-    QVERIFY(ok);
-    QVERIFY(QFile::exists(iniPath()));
     QCOMPARE(t.prizes[5].name, QStringLiteral("n5"));
     QCOMPARE(t.fontSize, 20);
 }
@@ -149,8 +147,31 @@ void TestPrizeFile::fontSizeFromFile()
 {
     QFETCH(QByteArray, line);
     QFETCH(int, expected);
-    writeFile(iniPath(), "[text]\n" + line + "\n");
+    QVERIFY(TestFiles::write(iniPath(), "[text]\n" + line + "\n"));
     QCOMPARE(PrizeFile(iniPath()).load().fontSize, expected);
+}
+
+void TestPrizeFile::fontSizeIsSavedAsTyped_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("readBack");
+    QTest::newRow("empty") << QString() << 16;
+    QTest::newRow("one digit") << "5" << 5;
+    QTest::newRow("leading zero") << "07" << 7;
+    QTest::newRow("three digits") << "100" << 100;
+    QTest::newRow("letters") << "ab" << 0;
+}
+
+// The text goes to the file, not the number it reads as, nor the table's.
+void TestPrizeFile::fontSizeIsSavedAsTyped()
+{
+    QFETCH(QString, typed);
+    QFETCH(int, readBack);
+    PrizeTable prizes = numbered(QStringLiteral("n"), QStringLiteral("p"));
+    prizes.fontSize = 42;
+    QVERIFY(PrizeFile(iniPath()).save(prizes, typed));
+    QCOMPARE(QSettings(iniPath(), QSettings::IniFormat).value(QStringLiteral("text/fontSize")).toString(), typed);
+    QCOMPARE(PrizeFile(iniPath()).load().fontSize, readBack);
 }
 
 void TestPrizeFile::roundTripKeepsTexts_data()
@@ -175,10 +196,10 @@ void TestPrizeFile::roundTripKeepsTexts()
 {
     QFETCH(QString, text);
     QFETCH(QString, readBack);
-    QStringList texts = seventeenTexts(QStringLiteral("n"), QStringLiteral("p"), QStringLiteral("16"));
-    texts[2 * 3] = text;     // name of prize 3
-    texts[2 * 6 + 1] = text; // picture of prize 6
-    QVERIFY(PrizeFile(iniPath()).save(texts));
+    PrizeTable prizes = numbered(QStringLiteral("n"), QStringLiteral("p"));
+    prizes.prizes[3].name = text;
+    prizes.prizes[6].picture = text;
+    QVERIFY(PrizeFile(iniPath()).save(prizes, QStringLiteral("16")));
 
     const PrizeTable t = PrizeFile(iniPath()).load();
     QCOMPARE(t.prizes[3].name, readBack);
@@ -193,29 +214,29 @@ void TestPrizeFile::roundTripKeepsTexts()
 
 void TestPrizeFile::saveWritesExactlyTheSeventeenKeysInOrder()
 {
-    const QStringList texts = seventeenTexts(QStringLiteral("奖"), QStringLiteral("/p/"), QStringLiteral("5"));
-    QVERIFY(PrizeFile(iniPath()).save(texts));
+    const PrizeTable prizes = numbered(QStringLiteral("奖"), QStringLiteral("/p/"));
+    QVERIFY(PrizeFile(iniPath()).save(prizes, QStringLiteral("5")));
 
     QSettings s(iniPath(), QSettings::IniFormat);
     QCOMPARE(s.childGroups(), QStringList { QStringLiteral("text") });
     s.beginGroup(QStringLiteral("text"));
-    QCOMPARE(s.allKeys().size(), PrizeFile::textCount);
+    QCOMPARE(s.allKeys().size(), PrizeFile::keyCount);
     for (int k = 0; k < PrizeTable::prizeCount; ++k) {
-        QCOMPARE(s.value(QStringLiteral("val_t%1").arg(k)).toString(), texts[2 * k]);
-        QCOMPARE(s.value(QStringLiteral("val_p%1").arg(k)).toString(), texts[2 * k + 1]);
+        QCOMPARE(s.value(QStringLiteral("val_t%1").arg(k)).toString(), prizes.prizes[k].name);
+        QCOMPARE(s.value(QStringLiteral("val_p%1").arg(k)).toString(), prizes.prizes[k].picture);
     }
     QCOMPARE(s.value(QStringLiteral("fontSize")).toString(), QStringLiteral("5"));
 
     // Values are stored as the settings class escapes them: plain ASCII only.
-    const QByteArray bytes = readAll(iniPath());
+    const QByteArray bytes = TestFiles::read(iniPath());
     for (char c : bytes)
         QVERIFY2(static_cast<unsigned char>(c) < 0x80, bytes.constData());
 }
 
 void TestPrizeFile::saveKeepsKeysItDoesNotOwn()
 {
-    writeFile(iniPath(), "[text]\nval_t0=old\nnote=keep me\n[other]\nx=1\n");
-    QVERIFY(PrizeFile(iniPath()).save(seventeenTexts(QStringLiteral("n"), QStringLiteral("p"), QString())));
+    QVERIFY(TestFiles::write(iniPath(), "[text]\nval_t0=old\nnote=keep me\n[other]\nx=1\n"));
+    QVERIFY(PrizeFile(iniPath()).save(numbered(QStringLiteral("n"), QStringLiteral("p")), QString()));
     QSettings s(iniPath(), QSettings::IniFormat);
     QCOMPARE(s.value(QStringLiteral("text/note")).toString(), QStringLiteral("keep me"));
     QCOMPARE(s.value(QStringLiteral("other/x")).toString(), QStringLiteral("1"));
@@ -228,13 +249,11 @@ void TestPrizeFile::saveKeepsKeysItDoesNotOwn()
 // test against the same bytes, so their files are identical.
 void TestPrizeFile::savedFileIsEscapedAsciiInEveryBuild()
 {
-    QStringList texts;
-    texts << QStringLiteral("一等奖a1 ") << QStringLiteral("C:\\图片\\奖品 1.png") // hex digits after an escape
-          << QStringLiteral("🎁F") << QStringLiteral("é\x7f,x")                    // outside the BMP; DEL; a comma
-          << QStringLiteral("say \"hi\"\tok") << QString();
-    for (int k = 3; k < PrizeTable::prizeCount; ++k)
-        texts << QStringLiteral("n%1").arg(k) << QStringLiteral("p%1").arg(k);
-    texts << QStringLiteral("16");
+    PrizeTable prizes = numbered(QStringLiteral("n"), QStringLiteral("p"));
+    prizes.prizes[0] = { QStringLiteral("一等奖a1 "), QStringLiteral("C:\\图片\\奖品 1.png") }; // hex digits after an escape
+    prizes.prizes[1] = { QStringLiteral("🎁F"), QStringLiteral("é\x7f,x") }; // outside the BMP; DEL; a comma
+    prizes.prizes[2] = { QStringLiteral("say \"hi\"\tok"), QString() };
+    const QString fontSize = QStringLiteral("16");
     const QByteArray expected = "[text]\n"
                                 "fontSize=16\n"
                                 "val_p0=C:\\\\\\x56fe\\x7247\\\\\\x5956\\x54c1 1.png\n"
@@ -245,27 +264,27 @@ void TestPrizeFile::savedFileIsEscapedAsciiInEveryBuild()
                                 "val_t1=\\xd83c\\xdf81\\x46\n"
                                 "val_t2=say \\\"hi\\\"\\tok\n"
                                 "val_t3=n3\nval_t4=n4\nval_t5=n5\nval_t6=n6\nval_t7=n7\n";
-    QVERIFY(PrizeFile(iniPath()).save(texts));
-    QCOMPARE(readAll(iniPath()), expected);
+    QVERIFY(PrizeFile(iniPath()).save(prizes, fontSize));
+    QCOMPARE(TestFiles::read(iniPath()), expected);
 #if QT_VERSION < QT_VERSION_CHECK(6, 0, 0)
     // The expected bytes are exactly what Qt 5's own QSettings writes.
     const QString plain = m_dir->filePath(QStringLiteral("plain.ini"));
     {
         QSettings s(plain, QSettings::IniFormat);
         for (int k = 0; k < PrizeTable::prizeCount; ++k) {
-            s.setValue(QStringLiteral("text/val_t%1").arg(k), texts[2 * k]);
-            s.setValue(QStringLiteral("text/val_p%1").arg(k), texts[2 * k + 1]);
+            s.setValue(QStringLiteral("text/val_t%1").arg(k), prizes.prizes[k].name);
+            s.setValue(QStringLiteral("text/val_p%1").arg(k), prizes.prizes[k].picture);
         }
-        s.setValue(QStringLiteral("text/fontSize"), texts.last());
+        s.setValue(QStringLiteral("text/fontSize"), fontSize);
     }
-    QCOMPARE(readAll(plain), expected);
+    QCOMPARE(TestFiles::read(plain), expected);
 #endif
     const PrizeTable t = PrizeFile(iniPath()).load();
-    QCOMPARE(t.prizes[0].name, texts[0]);
-    QCOMPARE(t.prizes[0].picture, texts[1]);
-    QCOMPARE(t.prizes[1].name, texts[2]);
-    QCOMPARE(t.prizes[1].picture, texts[3]);
-    QCOMPARE(t.prizes[2].name, texts[4]);
+    QCOMPARE(t.prizes[0].name, prizes.prizes[0].name);
+    QCOMPARE(t.prizes[0].picture, prizes.prizes[0].picture);
+    QCOMPARE(t.prizes[1].name, prizes.prizes[1].name);
+    QCOMPARE(t.prizes[1].picture, prizes.prizes[1].picture);
+    QCOMPARE(t.prizes[2].name, prizes.prizes[2].name);
 }
 
 // Hand-edited files in the encodings editors write read the same in every
@@ -298,18 +317,14 @@ void TestPrizeFile::handEditedEncoding()
     QFETCH(QByteArray, contents);
     QFETCH(QString, name0);
     QFETCH(QString, picture0);
-    writeFile(iniPath(), contents);
+    QVERIFY(TestFiles::write(iniPath(), contents));
     const PrizeTable t = PrizeFile(iniPath()).load();
     QCOMPARE(t.prizes[0].name, name0);
     QCOMPARE(t.prizes[0].picture, picture0);
-    QCOMPARE(readAll(iniPath()), contents); // reading never rewrites the file
+    QCOMPARE(TestFiles::read(iniPath()), contents); // reading never rewrites the file
 
-    QStringList texts;
-    for (const PrizeTable::Prize &p : t.prizes)
-        texts << p.name << p.picture;
-    texts << QString::number(t.fontSize);
-    QVERIFY(PrizeFile(iniPath()).save(texts));
-    const QByteArray saved = readAll(iniPath());
+    QVERIFY(PrizeFile(iniPath()).save(t, QString::number(t.fontSize)));
+    const QByteArray saved = TestFiles::read(iniPath());
     for (char c : saved)
         QVERIFY2(uchar(c) < 0x80, saved.constData());
     const PrizeTable again = PrizeFile(iniPath()).load();
@@ -319,15 +334,57 @@ void TestPrizeFile::handEditedEncoding()
 
 void TestPrizeFile::saveKeepsHandEditedKeysReadable()
 {
-    writeFile(iniPath(), QStringLiteral("[text]\nval_t0=一\n备注=保留 ü\n[其他]\nx=是\n").toUtf8());
-    QVERIFY(PrizeFile(iniPath()).save(seventeenTexts(QStringLiteral("n"), QStringLiteral("p"), QString())));
-    const QByteArray saved = readAll(iniPath());
+    QVERIFY(TestFiles::write(iniPath(), QStringLiteral("[text]\nval_t0=一\n备注=保留 ü\n[其他]\nx=是\n").toUtf8()));
+    QVERIFY(PrizeFile(iniPath()).save(numbered(QStringLiteral("n"), QStringLiteral("p")), QString()));
+    const QByteArray saved = TestFiles::read(iniPath());
     for (char c : saved)
         QVERIFY2(uchar(c) < 0x80, saved.constData());
     QSettings s(iniPath(), QSettings::IniFormat);
     QCOMPARE(s.value(QStringLiteral("text/备注")).toString(), QStringLiteral("保留 ü"));
     QCOMPARE(s.value(QStringLiteral("其他/x")).toString(), QStringLiteral("是"));
     QCOMPARE(s.value(QStringLiteral("text/val_t0")).toString(), QStringLiteral("n0"));
+}
+
+// A save reads back what it wrote, every key, and fails when the file does
+// not hold it. Values of any kind the settings class reads must pass.
+void TestPrizeFile::saveKeepsOddValuesItDoesNotOwn_data()
+{
+    QTest::addColumn<QByteArray>("line");
+    QTest::newRow("a list") << QByteArray("x=a, b,c");
+    QTest::newRow("a byte array") << QByteArray("x=@ByteArray(abc)");
+    QTest::newRow("a rectangle") << QByteArray("x=@Rect(1 2 3 4)");
+    QTest::newRow("a size") << QByteArray("x=@Size(1 2)");
+    QTest::newRow("nothing") << QByteArray("x=@Invalid()");
+    QTest::newRow("a variant of unknown type") << QByteArray("x=@Variant(\\0\\0\\0\\x7f\\0\\0\\0\\x6MyType)");
+    QTest::newRow("a broken variant") << QByteArray("x=@Variant(garbage");
+    QTest::newRow("a double") << QByteArray("x=@Variant(\\0\\0\\0\\x6@\\t!\\xfb\\x54\\x44-\\x18)");
+    QTest::newRow("a double that is not a number") << QByteArray("x=@Variant(\\0\\0\\0\\x6\\x7f\\xf8\\0\\0\\0\\0\\0\\0)");
+    QTest::newRow("an open quote") << QByteArray("x=\"open");
+    QTest::newRow("a key twice") << QByteArray("x=1\nx=2");
+    QTest::newRow("an empty key") << QByteArray("=v");
+    QTest::newRow("a section only") << QByteArray("[empty]");
+}
+
+void TestPrizeFile::saveKeepsOddValuesItDoesNotOwn()
+{
+    QFETCH(QByteArray, line);
+    QVERIFY(TestFiles::write(iniPath(), "[other]\n" + line + "\n[text]\nval_t0=old\n"));
+    QVariant before;
+    {
+        const QSettings s(iniPath(), QSettings::IniFormat);
+        before = s.value(QStringLiteral("other/x"));
+    }
+    QString error;
+    QVERIFY2(PrizeFile(iniPath()).save(numbered(QStringLiteral("n"), QStringLiteral("p")), QStringLiteral("9"), &error),
+             qPrintable(error));
+    const QSettings s(iniPath(), QSettings::IniFormat);
+    QCOMPARE(s.value(QStringLiteral("text/val_t0")).toString(), QStringLiteral("n0"));
+    // The settings class writes numbers as text, so only the text is kept.
+    const QVariant after = s.value(QStringLiteral("other/x"));
+    QVERIFY(s.contains(QStringLiteral("other/x")) || !before.isValid());
+    QCOMPARE(after.toString(), before.toString());
+    if (before.userType() == QMetaType::QStringList)
+        QCOMPARE(after.toStringList(), before.toStringList());
 }
 
 void TestPrizeFile::handEditedFile_data()
@@ -354,11 +411,11 @@ void TestPrizeFile::handEditedFile()
     QFETCH(QByteArray, contents);
     QFETCH(QString, name0);
     QFETCH(QString, picture0);
-    writeFile(iniPath(), contents);
+    QVERIFY(TestFiles::write(iniPath(), contents));
     const PrizeTable t = PrizeFile(iniPath()).load();
     QCOMPARE(t.prizes[0].name, name0);
     QCOMPARE(t.prizes[0].picture, picture0);
-    QCOMPARE(readAll(iniPath()), contents); // reading never rewrites the file
+    QCOMPARE(TestFiles::read(iniPath()), contents); // reading never rewrites the file
 }
 
 void TestPrizeFile::hostileFileReadsAsDefaults_data()
@@ -375,7 +432,7 @@ void TestPrizeFile::hostileFileReadsAsDefaults_data()
 void TestPrizeFile::hostileFileReadsAsDefaults()
 {
     QFETCH(QString, kind);
-    const QByteArray path = QFile::encodeName(iniPath());
+    std::unique_ptr<NamedPipe> pipe;
     if (kind == QLatin1String("garbage")) {
         QByteArray bytes;
         quint32 x = 12345;
@@ -383,19 +440,22 @@ void TestPrizeFile::hostileFileReadsAsDefaults()
             x = x * 1664525u + 1013904223u;
             bytes.append(char(x >> 24));
         }
-        writeFile(iniPath(), bytes);
+        QVERIFY(TestFiles::write(iniPath(), bytes));
     } else if (kind == QLatin1String("huge")) {
-        writeFile(iniPath(), "[text]\nval_t0=big\n" + QByteArray(40 * 1024 * 1024, 'x'));
+        QVERIFY(TestFiles::write(iniPath(), "[text]\nval_t0=big\n" + QByteArray(40 * 1024 * 1024, 'x')));
     } else if (kind == QLatin1String("folder")) {
         QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("peizhi.ini")));
     } else if (kind == QLatin1String("fifo")) {
-        QCOMPARE(::mkfifo(path.constData(), 0600), 0); // opening it for reading would block
+        pipe = std::make_unique<NamedPipe>(iniPath()); // opening it for reading would block
+        QVERIFY(pipe->isValid());
     } else if (kind == QLatin1String("dangling")) {
         QVERIFY(QFile::link(m_dir->filePath(QStringLiteral("nowhere")), iniPath()));
     } else {
         QVERIFY(QFile::link(QStringLiteral("/dev/zero"), iniPath()));
     }
     const PrizeTable t = PrizeFile(iniPath()).load();
+    if (pipe)
+        QVERIFY2(!pipe->unblockedAReader(), "the read waited on the pipe until the watchdog opened its write end");
     QCOMPARE(t.fontSize, 16);
     for (int k = 0; k < PrizeTable::prizeCount; ++k)
         QCOMPARE(t.prizes[k].picture, QStringLiteral("./pic/%1.png").arg(k));
@@ -407,20 +467,34 @@ void TestPrizeFile::hostileFileReadsAsDefaults()
 void TestPrizeFile::megabyteValueIsRead()
 {
     const QString big(1024 * 1024, QLatin1Char('m'));
-    QStringList texts = seventeenTexts(QStringLiteral("n"), QStringLiteral("p"), QStringLiteral("16"));
-    texts[0] = big;
-    QVERIFY(PrizeFile(iniPath()).save(texts));
+    PrizeTable prizes = numbered(QStringLiteral("n"), QStringLiteral("p"));
+    prizes.prizes[0].name = big;
+    QVERIFY(PrizeFile(iniPath()).save(prizes, QStringLiteral("16")));
     QCOMPARE(PrizeFile(iniPath()).load().prizes[0].name, big);
+}
+
+// The old file is read for the keys it holds; a pipe in its place has none,
+// and is replaced without ever being opened for reading.
+void TestPrizeFile::saveOverAPipeNeverWaitsOnIt()
+{
+    NamedPipe pipe(iniPath());
+    QVERIFY(pipe.isValid());
+    QString error;
+    const bool ok = PrizeFile(iniPath()).save(numbered(QStringLiteral("n"), QStringLiteral("p")), QStringLiteral("9"), &error);
+    QVERIFY2(!pipe.unblockedAReader(), "the save waited on the pipe until the watchdog opened its write end");
+    QVERIFY2(ok, qPrintable(error));
+    QVERIFY(QFileInfo(iniPath()).isFile());
+    QCOMPARE(PrizeFile(iniPath()).load().prizes[7].picture, QStringLiteral("p7"));
 }
 
 void TestPrizeFile::saveKeepsPermissionsAndFollowsLinks()
 {
     const QString real = m_dir->filePath(QStringLiteral("real.ini"));
-    writeFile(real, "[text]\nval_t0=before\n");
+    QVERIFY(TestFiles::write(real, "[text]\nval_t0=before\n"));
     QVERIFY(QFile::setPermissions(real, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
     QVERIFY(QFile::link(real, iniPath()));
 
-    QVERIFY(PrizeFile(iniPath()).save(seventeenTexts(QStringLiteral("n"), QStringLiteral("p"), QStringLiteral("9"))));
+    QVERIFY(PrizeFile(iniPath()).save(numbered(QStringLiteral("n"), QStringLiteral("p")), QStringLiteral("9")));
     QVERIFY(QFileInfo(iniPath()).isSymLink());
     QCOMPARE(QFileInfo(real).permissions() & 0x7777,
              QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadUser | QFile::WriteUser);
@@ -428,55 +502,96 @@ void TestPrizeFile::saveKeepsPermissionsAndFollowsLinks()
 
     // A new file is readable by others, as any file the operator creates.
     const QString fresh = m_dir->filePath(QStringLiteral("fresh.ini"));
-    QVERIFY(PrizeFile(fresh).save(seventeenTexts(QStringLiteral("n"), QStringLiteral("p"), QString())));
+    QVERIFY(PrizeFile(fresh).save(numbered(QStringLiteral("n"), QStringLiteral("p")), QString()));
     QVERIFY(QFileInfo(fresh).permissions() & QFile::ReadOther);
     QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden).size(), 3); // no temporary copies left
+}
+
+void TestPrizeFile::newFileTakesTheUmask_data()
+{
+    QTest::addColumn<int>("mask");
+    QTest::addColumn<int>("mode");
+    QTest::newRow("usual") << 022 << 0644;
+    QTest::newRow("shared with the group") << 002 << 0664;
+    QTest::newRow("private") << 077 << 0600;
+    QTest::newRow("none") << 0 << 0666;
+}
+
+// A first save makes the file as the operator's other programs would, and
+// leaves the process's umask as it found it.
+void TestPrizeFile::newFileTakesTheUmask()
+{
+    QFETCH(int, mask);
+    QFETCH(int, mode);
+    const mode_t saved = ::umask(mode_t(mask));
+    const bool ok = PrizeFile(iniPath()).save(numbered(QStringLiteral("n"), QStringLiteral("p")), QString());
+    const mode_t during = ::umask(saved);
+    QVERIFY(ok);
+    QCOMPARE(int(during), mask);
+    struct stat st;
+    QCOMPARE(::stat(QFile::encodeName(iniPath()).constData(), &st), 0);
+    QCOMPARE(int(st.st_mode & 07777), mode);
 }
 
 void TestPrizeFile::failedSaveIsReportedAndKeepsOldFile_data()
 {
     QTest::addColumn<QString>("how");
-    QTest::newRow("no space left for the new file") << "fsize";
-    QTest::newRow("a file stands where the folder must be") << "nofolder";
-    QTest::newRow("a folder stands at the file's path") << "folder";
+    QTest::addColumn<int>("sizeLimit"); // bytes per file while saving; 0 for none
+    QTest::addColumn<QStringList>("filesAfter");
+    const QStringList prizeFile { QStringLiteral("peizhi.ini") };
+    QTest::newRow("no space left for the new file") << "over" << 16 << prizeFile;
+    QTest::newRow("room for a copy of the old file, not for the new values") << "over" << 1024 << prizeFile;
+    // The settings class writes a lock file beside the file first; its
+    // process id, program, host and boot names take well under 1 KiB.
+    QTest::newRow("no space for the first file, nor for the settings' lock") << "first" << 16 << QStringList();
+    QTest::newRow("no space for the first file, but for the settings' lock") << "first" << 1024 << QStringList();
+    QTest::newRow("a file stands where the folder must be") << "nofolder" << 0 << QStringList { QStringLiteral("gone") };
+    QTest::newRow("a folder stands at the file's path") << "folder" << 0 << QStringList();
 }
 
 void TestPrizeFile::failedSaveIsReportedAndKeepsOldFile()
 {
     QFETCH(QString, how);
-    const QStringList oldTexts = seventeenTexts(QStringLiteral("old"), QStringLiteral("old"), QStringLiteral("12"));
-    const QStringList newTexts = seventeenTexts(QStringLiteral("new"), QStringLiteral("new"), QStringLiteral("30"));
+    QFETCH(int, sizeLimit);
+    QFETCH(QStringList, filesAfter);
+    const PrizeTable oldPrizes = numbered(QStringLiteral("old"), QStringLiteral("old"));
+    // Several kilobytes: more than a size limit leaves room for.
+    const PrizeTable newPrizes = numbered(QString(200, QLatin1Char('n')), QString(200, QLatin1Char('p')));
     QString path = iniPath();
     QByteArray before;
+    if (how == QLatin1String("over")) {
+        QVERIFY(PrizeFile(path).save(oldPrizes, QStringLiteral("12")));
+        before = TestFiles::read(path);
+        QVERIFY(!before.isEmpty());
+    } else if (how == QLatin1String("nofolder")) {
+        QVERIFY(TestFiles::write(m_dir->filePath(QStringLiteral("gone")), "a file, not a folder"));
+        path = m_dir->filePath(QStringLiteral("gone/peizhi.ini"));
+    } else if (how == QLatin1String("folder")) {
+        QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("peizhi.ini")));
+    }
     bool ok = true;
     QString error;
-    if (how == QLatin1String("fsize")) {
-        QVERIFY(PrizeFile(path).save(oldTexts));
-        before = readAll(path);
-        QVERIFY(!before.isEmpty());
-        FileSizeLimit limit(16);
-        ok = PrizeFile(path).save(newTexts, &error);
-    } else if (how == QLatin1String("nofolder")) {
-        writeFile(m_dir->filePath(QStringLiteral("gone")), "a file, not a folder");
-        path = m_dir->filePath(QStringLiteral("gone/peizhi.ini"));
-        ok = PrizeFile(path).save(newTexts, &error);
-    } else {
-        QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("peizhi.ini")));
-        ok = PrizeFile(path).save(newTexts, &error);
+    {
+        std::unique_ptr<FileSizeLimit> limit;
+        if (sizeLimit > 0)
+            limit = std::make_unique<FileSizeLimit>(sizeLimit);
+        ok = PrizeFile(path).save(newPrizes, QStringLiteral("30"), &error);
     }
     QVERIFY(!ok);
     QVERIFY(!error.isEmpty());
     if (!before.isEmpty()) {
-        QCOMPARE(readAll(path), before);
+        QCOMPARE(TestFiles::read(path), before);
         // Nothing of the failed save lingers: a later read sees the old
         // values and leaves the file as it was.
         const PrizeTable t = PrizeFile(path).load();
         QCOMPARE(t.prizes[4].name, QStringLiteral("old4"));
         QCOMPARE(t.fontSize, 12);
-        QCOMPARE(readAll(path), before);
+        QCOMPARE(TestFiles::read(path), before);
     }
-    const QStringList leftovers = QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden);
-    QVERIFY2(leftovers.size() <= 1 + int(how == QLatin1String("nofolder")), qPrintable(leftovers.join(QLatin1Char(' '))));
+    if (how == QLatin1String("first"))
+        QVERIFY2(!QFileInfo::exists(path), "a prize file of " + QByteArray::number(QFileInfo(path).size()) + " bytes");
+    // No copy, lock or half-written file is left behind.
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden | QDir::System), filesAfter);
 }
 
 QTEST_GUILESS_MAIN(TestPrizeFile)

@@ -1,16 +1,19 @@
+#include "mainwindow/wheelgeometry.h"
 #include "mainwindow/wheelmotion.h"
 #include "mainwindow/widget.h"
-#include "prizes/prizefile.h"
+#include "prizes/prizetable.h"
+#include "widgettestaccess.h"
+#include "workingfolder.h"
 
 #include <QDir>
 #include <QImage>
 #include <QPushButton>
 #include <QRandomGenerator>
-#include <QTemporaryDir>
 #include <QtTest>
 
 #include <array>
 #include <climits>
+#include <memory>
 
 namespace {
 
@@ -34,6 +37,31 @@ int nearestFixture(QRgb c)
     return bestDistance < 30 ? best : -1;
 }
 
+// A generator whose first draw is the last prize, so that the spin it starts
+// is the longest, 87 steps.
+QRandomGenerator longestSpinGenerator()
+{
+    quint32 seed = 1;
+    while (QRandomGenerator(seed).bounded(WheelMotion::sectorCount) != WheelMotion::sectorCount - 1)
+        ++seed;
+    return QRandomGenerator(seed);
+}
+
+// Counts the paint events a widget receives.
+class PaintCounter : public QObject
+{
+public:
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+
 } // namespace
 
 class TestSpin : public QObject
@@ -46,6 +74,8 @@ private slots:
 
     void scheduleAfterTick_data();
     void scheduleAfterTick();
+    void spinTimerWaitsTheScheduledInterval_data();
+    void spinTimerWaitsTheScheduledInterval();
     void spinDuration_data();
     void spinDuration();
     void ringStepNeverOverflows_data();
@@ -59,15 +89,14 @@ private slots:
     void startsInTheSameSecondDiffer();
 
 private:
-    QTemporaryDir m_dir;
-    QString m_savedCwd;
+    std::unique_ptr<WorkingFolder> m_folder;
 };
 
 void TestSpin::initTestCase()
 {
-    QVERIFY(m_dir.isValid());
-    m_savedCwd = QDir::currentPath();
-    QVERIFY(QDir::setCurrent(m_dir.path()));
+    // No prize file: the wheel draws the default pictures ./pic/0.png to 7.png.
+    m_folder = std::make_unique<WorkingFolder>();
+    QVERIFY(m_folder->isValid());
     QVERIFY(QDir().mkdir(QStringLiteral("pic")));
     for (int k = 0; k < 8; ++k) {
         QImage picture(64, 64, QImage::Format_RGB32);
@@ -78,7 +107,7 @@ void TestSpin::initTestCase()
 
 void TestSpin::cleanupTestCase()
 {
-    QDir::setCurrent(m_savedCwd);
+    m_folder.reset();
 }
 
 void TestSpin::scheduleAfterTick_data()
@@ -107,6 +136,33 @@ void TestSpin::scheduleAfterTick()
     for (int n = 1; n <= tick; ++n)
         current = WheelMotion::intervalAfterTick(-n, current);
     QCOMPARE(current, interval);
+}
+
+void TestSpin::spinTimerWaitsTheScheduledInterval_data()
+{
+    scheduleAfterTick_data();
+}
+
+void TestSpin::spinTimerWaitsTheScheduledInterval()
+{
+    QFETCH(int, tick);
+    QFETCH(int, interval);
+
+    QRandomGenerator generator = longestSpinGenerator();
+    Widget w;
+    WidgetTestAccess::setRandomGenerator(w, &generator);
+    QTest::mouseClick(w.findChild<QPushButton *>(QStringLiteral("pushButton")), Qt::LeftButton);
+    const int steps = WidgetTestAccess::spinSteps(w);
+    QCOMPARE(steps, 87);
+
+    const QTimer &timer = WidgetTestAccess::spinTimer(w);
+    for (int n = 1; n <= tick; ++n) {
+        QVERIFY(timer.isActive());
+        WidgetTestAccess::spinTick(w);
+    }
+    // The schedule takes effect only once the timer itself is given the interval.
+    QCOMPARE(timer.interval(), interval);
+    QCOMPARE(timer.isActive(), tick < steps);
 }
 
 void TestSpin::spinDuration_data()
@@ -176,65 +232,75 @@ void TestSpin::completeSpinStopsOnTheDrawnPrize()
     const int expectedDraw = int(QRandomGenerator(seed).bounded(8));
 
     Widget w;
-    w.setRandomGenerator(&generator);
+    WidgetTestAccess::setRandomGenerator(w, &generator);
     auto *start = w.findChild<QPushButton *>(QStringLiteral("pushButton"));
     auto *settingsButton = w.findChild<QPushButton *>(QStringLiteral("pushButton_2"));
     QVERIFY(start && settingsButton);
 
     QTest::mouseClick(start, Qt::LeftButton);
-    QCOMPARE(w.spinSteps(), 80 + expectedDraw);
+    QCOMPARE(WidgetTestAccess::spinSteps(w), 80 + expectedDraw);
     int ticks = 0;
-    while (w.isSpinning()) {
+    while (WidgetTestAccess::spinTimer(w).isActive()) {
         QVERIFY(!start->isEnabled());
         QVERIFY(settingsButton->isEnabled());
         QVERIFY(ticks < 100);
-        w.onSpinTimeout();
+        WidgetTestAccess::spinTick(w);
         ++ticks;
-        QCOMPARE(w.counters().wheelStep, -ticks);
+        QCOMPARE(WidgetTestAccess::counters(w).wheelStep, -ticks);
     }
-    QCOMPARE(ticks, w.spinSteps());
-    QCOMPARE(w.counters().wheelStep, -w.spinSteps());
+    QCOMPARE(ticks, WidgetTestAccess::spinSteps(w));
+    QCOMPARE(WidgetTestAccess::counters(w).wheelStep, -WidgetTestAccess::spinSteps(w));
     QVERIFY(start->isEnabled());
 
     // The picture standing under the pointer is the drawn prize's.
     const QImage frame = w.grab().toImage();
     QCOMPARE(frame.size(), QSize(500, 500));
-    QCOMPARE(nearestFixture(frame.pixel(250, 250 - 121)), expectedDraw);
+    const WheelGeometry g = WheelGeometry::compute(500, 500, PrizeTable::defaultFontSize);
+    const QPoint topPicture = g.centre + g.picture.center();
+    QCOMPARE(nearestFixture(frame.pixel(topPicture)), expectedDraw);
 }
 
 void TestSpin::startResetsRingAndWheel()
 {
     Widget w;
     QRandomGenerator generator(7);
-    w.setRandomGenerator(&generator);
-    w.setRingStep(12345);
+    WidgetTestAccess::setRandomGenerator(w, &generator);
+    WidgetTestAccess::setRingStep(w, 12345);
     auto *start = w.findChild<QPushButton *>(QStringLiteral("pushButton"));
     QTest::mouseClick(start, Qt::LeftButton);
-    while (w.isSpinning())
-        w.onSpinTimeout();
+    while (WidgetTestAccess::spinTimer(w).isActive())
+        WidgetTestAccess::spinTick(w);
     for (int i = 0; i < 7; ++i)
-        w.onRingTimeout();
-    QVERIFY(w.counters().wheelStep < 0);
+        WidgetTestAccess::ringTick(w);
+    QVERIFY(WidgetTestAccess::counters(w).wheelStep < 0);
 
     QTest::mouseClick(start, Qt::LeftButton);
-    QCOMPARE(w.counters().ringStep, 0);
-    QCOMPARE(w.counters().wheelStep, 0);
-    QCOMPARE(w.counters().ringDegreesPerStep, 10);
-    QCOMPARE(w.counters().wheelDegreesPerStep, 45);
-    QVERIFY(w.isSpinning());
+    QCOMPARE(WidgetTestAccess::counters(w).ringStep, 0);
+    QCOMPARE(WidgetTestAccess::counters(w).wheelStep, 0);
+    QCOMPARE(WidgetTestAccess::counters(w).ringDegreesPerStep, 10);
+    QCOMPARE(WidgetTestAccess::counters(w).wheelDegreesPerStep, 45);
+    QVERIFY(WidgetTestAccess::spinTimer(w).isActive());
 }
 
 void TestSpin::ringTickRepaintsAndAdvances()
 {
     Widget w;
-    w.setRingStep(INT_MAX);
-    w.onRingTimeout();
-    QVERIFY(w.counters().ringStep >= 0);
-    QCOMPARE(WheelMotion::ringAngle(w.counters().ringStep, 10),
-             (WheelMotion::ringAngle(INT_MAX, 10) + 10) % 360);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
     // The ring keeps ticking by itself while the event loop runs.
-    w.setRingStep(0);
-    QTRY_VERIFY_WITH_TIMEOUT(w.counters().ringStep >= 3, 2000);
+    QTRY_VERIFY_WITH_TIMEOUT(WidgetTestAccess::counters(w).ringStep >= 3, 2000);
+
+    // Held still, so that only the tick below can ask for a frame.
+    WidgetTestAccess::ringTimer(w).stop();
+    QTest::qWait(100);
+    PaintCounter counter;
+    w.installEventFilter(&counter);
+    WidgetTestAccess::setRingStep(w, INT_MAX);
+    WidgetTestAccess::ringTick(w);
+    QVERIFY(WidgetTestAccess::counters(w).ringStep >= 0);
+    QCOMPARE(WheelMotion::ringAngle(WidgetTestAccess::counters(w).ringStep, 10),
+             (WheelMotion::ringAngle(INT_MAX, 10) + 10) % 360);
+    QTRY_VERIFY(counter.paints > 0);
 }
 
 void TestSpin::systemDrawsAreUniform()
@@ -249,7 +315,7 @@ void TestSpin::systemDrawsAreUniform()
     for (int i = 0; i < draws; ++i) {
         start->setEnabled(true);
         start->click();
-        const int steps = w.spinSteps();
+        const int steps = WidgetTestAccess::spinSteps(w);
         QVERIFY(steps >= 80 && steps <= 87);
         ++counts[WheelMotion::outcomeIndex(steps)];
     }
@@ -270,7 +336,7 @@ void TestSpin::startsInTheSameSecondDiffer()
     for (int i = 0; i < 64; ++i) {
         start->setEnabled(true);
         start->click();
-        outcomes.insert(w.spinSteps());
+        outcomes.insert(WidgetTestAccess::spinSteps(w));
     }
     QVERIFY(outcomes.size() > 1);
 }

@@ -1,13 +1,19 @@
+#include "byname.h"
 #include "mainwindow/widget.h"
+#include "markingtranslator.h"
 #include "prizes/form.h"
 #include "productinfo.h"
-#include "resources/stylesheets.h"
+#include "widgettestaccess.h"
+#include "workingfolder.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QtTest>
+
+#include <memory>
 
 class TestWidget : public QObject
 {
@@ -18,29 +24,29 @@ private slots:
     void cleanup();
 
     void windowStartsAt500x500AndStaysResizable();
-    void buttons_data();
-    void buttons();
-    void buttonsStayPutWhenResized();
+    void buttonsStayAtTheTopLeft_data();
+    void buttonsStayAtTheTopLeft();
+    void slotsAreConnectedByName_data();
+    void slotsAreConnectedByName();
+    void textsAreTranslatedInContextWidget_data();
+    void textsAreTranslatedInContextWidget();
     void focusMovesFromStartToSettings();
     void startingCreatesNoPrizeFile();
-    void settingsButtonShowsTheSameWindow();
+    void settingsButtonShowsTheOneWindow();
 
 private:
-    std::unique_ptr<QTemporaryDir> m_dir;
-    QString m_savedCwd;
+    std::unique_ptr<WorkingFolder> m_folder;
 };
 
 void TestWidget::init()
 {
-    m_dir = std::make_unique<QTemporaryDir>();
-    QVERIFY(m_dir->isValid());
-    m_savedCwd = QDir::currentPath();
-    QVERIFY(QDir::setCurrent(m_dir->path()));
+    m_folder = std::make_unique<WorkingFolder>();
+    QVERIFY(m_folder->isValid());
 }
 
 void TestWidget::cleanup()
 {
-    QDir::setCurrent(m_savedCwd);
+    m_folder.reset();
 }
 
 void TestWidget::windowStartsAt500x500AndStaysResizable()
@@ -55,43 +61,71 @@ void TestWidget::windowStartsAt500x500AndStaysResizable()
     QCOMPARE(w.minimumSize(), QSize(0, 0));
     QCOMPARE(w.maximumSize(), QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
     QVERIFY(w.isWindow());
-    QVERIFY(!w.settings()->isVisible());
-    QVERIFY(w.settings()->parentWidget() == nullptr);
+    QVERIFY(!WidgetTestAccess::settings(w)->isVisible());
+    QVERIFY(WidgetTestAccess::settings(w)->parentWidget() == nullptr);
 }
 
-void TestWidget::buttons_data()
+void TestWidget::buttonsStayAtTheTopLeft_data()
 {
+    // Where the operator clicks, whatever the size of the window.
     QTest::addColumn<QString>("objectName");
+    QTest::addColumn<QSize>("windowSize");
     QTest::addColumn<QRect>("geometry");
-    QTest::addColumn<QString>("text");
-    QTest::newRow("start") << "pushButton" << QRect(4, 4, 81, 26) << QStringLiteral("启动转盘");
-    QTest::newRow("settings") << "pushButton_2" << QRect(4, 31, 53, 26) << QStringLiteral("设置");
+    QTest::newRow("start, first size") << "pushButton" << QSize(500, 500) << QRect(4, 4, 81, 26);
+    QTest::newRow("settings, first size") << "pushButton_2" << QSize(500, 500) << QRect(4, 31, 53, 26);
+    QTest::newRow("start, resized") << "pushButton" << QSize(800, 300) << QRect(4, 4, 81, 26);
+    QTest::newRow("settings, resized") << "pushButton_2" << QSize(800, 300) << QRect(4, 31, 53, 26);
 }
 
-void TestWidget::buttons()
+void TestWidget::buttonsStayAtTheTopLeft()
 {
     QFETCH(QString, objectName);
+    QFETCH(QSize, windowSize);
     QFETCH(QRect, geometry);
-    QFETCH(QString, text);
-    Widget w;
-    auto *button = w.findChild<QPushButton *>(objectName);
-    QVERIFY(button);
-    QCOMPARE(button->parentWidget(), &w);
-    QCOMPARE(button->geometry(), geometry);
-    QCOMPARE(button->text(), text);
-    QCOMPARE(button->styleSheet(), StyleSheets::button());
-    QVERIFY(button->isEnabled());
-}
 
-void TestWidget::buttonsStayPutWhenResized()
-{
     Widget w;
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
-    w.resize(800, 300);
-    QTRY_COMPARE(w.size(), QSize(800, 300));
-    QCOMPARE(w.findChild<QPushButton *>(QStringLiteral("pushButton"))->geometry(), QRect(4, 4, 81, 26));
-    QCOMPARE(w.findChild<QPushButton *>(QStringLiteral("pushButton_2"))->geometry(), QRect(4, 31, 53, 26));
+    w.resize(windowSize);
+    QTRY_COMPARE(w.size(), windowSize);
+    auto *button = w.findChild<QPushButton *>(objectName);
+    QVERIFY(button);
+    QCOMPARE(button->geometry(), geometry);
+    QVERIFY(button->isVisible());
+    QVERIFY(button->isEnabled());
+}
+
+void TestWidget::slotsAreConnectedByName_data()
+{
+    QTest::addColumn<QString>("objectName");
+    QTest::newRow("start") << "pushButton";
+    QTest::newRow("settings") << "pushButton_2";
+}
+
+void TestWidget::slotsAreConnectedByName()
+{
+    QFETCH(QString, objectName);
+    Widget w;
+    QVERIFY2(ByName::disconnectClicked(w, objectName), qPrintable(objectName));
+}
+
+void TestWidget::textsAreTranslatedInContextWidget_data()
+{
+    QTest::addColumn<QString>("objectName");
+    QTest::addColumn<QString>("sourceText");
+    QTest::newRow("start") << "pushButton" << "启动转盘";
+    QTest::newRow("settings") << "pushButton_2" << "设置";
+}
+
+void TestWidget::textsAreTranslatedInContextWidget()
+{
+    QFETCH(QString, objectName);
+    QFETCH(QString, sourceText);
+    const MarkingTranslator translator;
+    Widget w;
+    auto *button = w.findChild<QPushButton *>(objectName);
+    QVERIFY(button);
+    QCOMPARE(button->text(), MarkingTranslator::marked("Widget", sourceText));
 }
 
 void TestWidget::focusMovesFromStartToSettings()
@@ -111,28 +145,44 @@ void TestWidget::startingCreatesNoPrizeFile()
         Widget w;
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
-        QCOMPARE(w.settings()->prizeTable().fontSize, 16);
+        QCOMPARE(WidgetTestAccess::settings(w)->prizeTable().fontSize, 16);
     }
     QVERIFY(QDir::current().entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty());
 }
 
-void TestWidget::settingsButtonShowsTheSameWindow()
+void TestWidget::settingsButtonShowsTheOneWindow()
 {
     Widget w;
     w.show();
-    Form *form = w.settings();
+    Form *form = WidgetTestAccess::settings(w);
+    QVERIFY(form);
+    QVERIFY(!form->isVisible());
+    auto *nameEditor = form->findChild<QLineEdit *>(QStringLiteral("lineEdit21"));
+    auto *lastPictureEditor = form->findChild<QLineEdit *>(QStringLiteral("lineEdit72"));
+    QVERIFY(nameEditor && lastPictureEditor);
+    // Filled from the prize table before it is first shown.
+    QCOMPARE(nameEditor->text(), QStringLiteral("华丽登场"));
+    QCOMPARE(lastPictureEditor->text(), QStringLiteral("./pic/7.png"));
+
     auto *settingsButton = w.findChild<QPushButton *>(QStringLiteral("pushButton_2"));
     QTest::mouseClick(settingsButton, Qt::LeftButton);
     QVERIFY(form->isVisible());
-    auto *nameEditor = form->findChild<QLineEdit *>(QStringLiteral("lineEdit01"));
-    QVERIFY(nameEditor);
-    nameEditor->setText(QStringLiteral("typed, not saved"));
+    QVERIFY(!form->isModal());
+    QVERIFY(w.isEnabled());
+    QTest::keyClicks(nameEditor, QStringLiteral(" TV"));
+    QTest::mouseClick(settingsButton, Qt::LeftButton);
     form->close();
     QTest::mouseClick(settingsButton, Qt::LeftButton);
-    QTest::mouseClick(settingsButton, Qt::LeftButton);
-    QCOMPARE(w.settings(), form);
+
+    // The same window comes back with what was typed and not saved.
+    QCOMPARE(WidgetTestAccess::settings(w), form);
     QVERIFY(form->isVisible());
-    QCOMPARE(nameEditor->text(), QStringLiteral("typed, not saved"));
+    QCOMPARE(nameEditor->text(), QStringLiteral("华丽登场 TV"));
+    int forms = 0;
+    for (QWidget *top : QApplication::topLevelWidgets())
+        forms += qobject_cast<Form *>(top) ? 1 : 0;
+    QCOMPARE(forms, 1);
+    QVERIFY(!QFileInfo::exists(QStringLiteral("peizhi.ini")));
 }
 
 QTEST_MAIN(TestWidget)

@@ -41,6 +41,10 @@ SAVE_BUTTON = (398 + 75 // 2, 308 + 26 // 2)
 
 FIRST_FRAME_TIMEOUT = 10.0  # s; start-up of Qt with fonts on a loaded CI machine
 SPIN_TIMEOUT = 12.0         # s; a spin lasts 6.2 to 8.2 s
+# The shortest spin, 80 steps on the slow-down schedule, takes 6.18 s and load
+# only lengthens it; the margin covers the time between the click and its
+# timing. Steps that never slowed down would end a spin within 2.7 s.
+SHORTEST_SPIN = 5.5         # s
 STILL_FOR = 1.0             # s without change that counts as stopped (the last step takes 0.32 s)
 
 
@@ -235,6 +239,8 @@ class SpinTest(WheelTestCase):
             if now - clicked > SPIN_TIMEOUT:
                 self.fail(f"the wheel did not stop within {SPIN_TIMEOUT} s")
         self.assertGreaterEqual(len(tops), 3, f"prizes seen passing the pointer: {sorted(tops)}")
+        spin = still_since - clicked
+        self.assertGreaterEqual(spin, SHORTEST_SPIN, f"the wheel stopped {spin:.2f} s after the click")
 
         first = fixture_at(shot, wheel, 0)
         self.assertIsNotNone(first, "no prize picture whole under the pointer")

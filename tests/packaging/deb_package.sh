@@ -37,10 +37,12 @@ bad_folders=$(grep '^d' "$scratch/contents" | grep -v '^drwxr-xr-x root/root ' |
 [[ "$(dpkg-deb -f "$deb" Package)" == "luckywheel" ]] || fail "package name"
 depends=$(dpkg-deb -f "$deb" Depends)
 qt=$(sed -n 's/^WHEEL_QT_MAJOR:[A-Z]*=//p' "$build/CMakeCache.txt")
-qt_needs=('libqt5widgets5 ' 'qt5-image-formats-plugins')
-[[ "$qt" == 6 ]] && qt_needs=('libqt6widgets6 ' 'qt6-image-formats-plugins' 'qt6-qpa-plugins')
-for needed in "${qt_needs[@]}" 'libc6 ' 'fonts-wqy-microhei | fonts-noto-cjk'; do
-    [[ "$depends" == *"$needed"* ]] || fail "Depends lacks '$needed': $depends"
+# Debian 13 renamed the Qt 5 libraries for its 64-bit time_t transition
+# (libqt5widgets5t64); dpkg-shlibdeps names whichever the release has.
+qt_needs=('libqt5widgets5(t64)? ' 'qt5-image-formats-plugins')
+[[ "$qt" == 6 ]] && qt_needs=('libqt6widgets6(t64)? ' 'qt6-image-formats-plugins' 'qt6-qpa-plugins')
+for needed in "${qt_needs[@]}" 'libc6 ' 'fonts-wqy-microhei \| fonts-noto-cjk'; do
+    [[ "$depends" =~ (^|, )$needed ]] || fail "Depends lacks '$needed': $depends"
 done
 
 # lintian prints every tag; errors ("E:") make the test fail, the rest is shown.

@@ -1,0 +1,48 @@
+#include "widgettestaccess.h"
+
+#include "mainwindow/widget.h"
+
+Form *WidgetTestAccess::settings(const Widget &w)
+{
+    return w.settingsWindow.get();
+}
+
+const WheelRenderer::Counters &WidgetTestAccess::counters(const Widget &w)
+{
+    return w.m_counters;
+}
+
+int WidgetTestAccess::spinSteps(const Widget &w)
+{
+    return w.m_spinSteps;
+}
+
+QTimer &WidgetTestAccess::ringTimer(Widget &w)
+{
+    return w.ringTimer;
+}
+
+QTimer &WidgetTestAccess::spinTimer(Widget &w)
+{
+    return w.spinTimer;
+}
+
+void WidgetTestAccess::ringTick(Widget &w)
+{
+    w.onRingTimeout();
+}
+
+void WidgetTestAccess::spinTick(Widget &w)
+{
+    w.onSpinTimeout();
+}
+
+void WidgetTestAccess::setRingStep(Widget &w, int step)
+{
+    w.m_counters.ringStep = step;
+}
+
+void WidgetTestAccess::setRandomGenerator(Widget &w, QRandomGenerator *generator)
+{
+    w.m_random = generator;
+}

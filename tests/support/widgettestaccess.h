@@ -1,0 +1,34 @@
+#pragma once
+
+#include "mainwindow/wheelrenderer.h"
+
+class Form;
+class QRandomGenerator;
+class QTimer;
+class Widget;
+
+// The one way tests reach inside the main window, beyond what a user has
+// (the buttons, the event loop, the drawn frame). Widget names this class
+// its friend; nothing in the program uses it.
+class WidgetTestAccess
+{
+public:
+    // The settings window the main window owns and draws its prizes from.
+    static Form *settings(const Widget &w);
+    static const WheelRenderer::Counters &counters(const Widget &w);
+    // Steps of the spin last started, drawn when the start button was clicked.
+    static int spinSteps(const Widget &w);
+
+    // The real timers; a test may stop one to hold the animation still.
+    static QTimer &ringTimer(Widget &w);
+    static QTimer &spinTimer(Widget &w);
+
+    // One timeout of each timer, handled as the timer's signal would have it.
+    static void ringTick(Widget &w);
+    static void spinTick(Widget &w);
+
+    // Puts the ring counter at an extreme value.
+    static void setRingStep(Widget &w, int step);
+    // Draws from generator (not owned) from now on.
+    static void setRandomGenerator(Widget &w, QRandomGenerator *generator);
+};
