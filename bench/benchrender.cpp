@@ -1,8 +1,13 @@
-// Offscreen frame times of the literal reference renderer, the program's
-// renderer and a bare full-window blit, and the memory the program's renderer
-// needs with eight camera photos as prize pictures. Not a test: it only
-// prints figures (see README.md).
+// Offscreen frame times of the literal reference renderer, plain cached
+// drawing, the program's renderer and a bare full-window blit, and the memory
+// the program's renderer needs with eight camera photos as prize pictures.
+// Not a test: it prints figures (see README.md), after checking once per
+// size that the contenders draw the same frame.
 
+#include "labelfont.h"
+#include "plaincachedrenderer.h"
+#include "referencerenderer.h"
+#include "wheelrendererprobe.h"
 #include "mainwindow/wheelrenderer.h"
 #include "prizes/prizetable.h"
 
@@ -97,32 +102,79 @@ WheelRenderer::Counters countersAt(int frame, bool spinning)
     return c;
 }
 
-// The four ways take turns frame by frame, so that whatever else the machine
-// is doing weighs on them alike and the ratios stay fair.
-void benchSize(QSize size, const PrizeTable &table, QTextStream &out)
+// Frames at ring products below a turn, where the reference's unreduced
+// angles are the program's, must be the same from every contender, or their
+// times say nothing.
+bool sameFrames(QSize size, const PrizeTable &table, const QFont &font)
 {
+    const WheelRenderer::Counters c = countersAt(ringStepsPerWheelStep * 2 + 1, true);
+    auto frame = [&](const std::function<void(QPainter &)> &draw) {
+        QImage image(size, QImage::Format_RGB32);
+        image.fill(Qt::magenta);
+        QPainter painter(&image);
+        draw(painter);
+        return image;
+    };
+    WheelRenderer program;
+    PlainCachedRenderer plain;
+    const QImage reference = frame([&](QPainter &p) { ReferenceRenderer().paint(p, size, c, table, font); });
+    return frame([&](QPainter &p) { program.paint(p, size, c, table, font); }) == reference
+        && frame([&](QPainter &p) { plain.paint(p, size, c, table, font); }) == reference;
+}
+
+// Within each pass the ways take turns frame by frame, so that whatever else
+// the machine is doing weighs on them alike and the ratios stay fair. The
+// first pass is the reference, the program and the blit; the second sets
+// plain cached drawing against the program, apart, so that its large working
+// set does not weigh on the first pass's figures.
+bool benchSize(QSize size, const PrizeTable &table, QTextStream &out)
+{
+    const QFont font = LabelFont::forTable(table);
+    if (!sameFrames(size, table, font)) {
+        out << size.width() << "x" << size.height() << ": the contenders draw different frames\n";
+        return false;
+    }
     QImage device(size, QImage::Format_RGB32); // the format of the window's backing store
-    QFont font;
-    font.setFamily(QStringLiteral("Microsoft YaHei"));
     QImage opaque(size, QImage::Format_RGB32);
     opaque.fill(Qt::darkCyan);
-    WheelRenderer literal(WheelRenderer::Mode::Literal);
+    auto program = [&](WheelRenderer &renderer, int frame, bool spin) {
+        return timeFrame(device, [&](QPainter &q) { renderer.paint(q, size, countersAt(frame, spin), table, font); });
+    };
+
+    const ReferenceRenderer reference;
     WheelRenderer spinning;
     WheelRenderer idle;
     std::vector<double> a, bSpin, bIdle, c;
     for (int i = 0; i < programFrames; ++i) {
         if (i % literalEvery == 0) {
             const int k = i / literalEvery;
-            a.push_back(timeFrame(device, [&](QPainter &p) { literal.paint(p, size, countersAt(k, true), table, font); }));
+            a.push_back(timeFrame(device, [&](QPainter &q) { reference.paint(q, size, countersAt(k, true), table, font); }));
         }
-        bSpin.push_back(timeFrame(device, [&](QPainter &p) { spinning.paint(p, size, countersAt(i, true), table, font); }));
-        bIdle.push_back(timeFrame(device, [&](QPainter &p) { idle.paint(p, size, countersAt(i, false), table, font); }));
-        c.push_back(timeFrame(device, [&](QPainter &p) { p.drawImage(0, 0, opaque); }));
+        bSpin.push_back(program(spinning, i, true));
+        bIdle.push_back(program(idle, i, false));
+        c.push_back(timeFrame(device, [&](QPainter &q) { q.drawImage(0, 0, opaque); }));
     }
-    const bool fast = spinning.lastPath() == WheelRenderer::Mode::Fast;
+    // One more frame, untimed, to learn how the program draws at this size.
+    QPainter painter(&device);
+    const bool fast = WheelRendererProbe(spinning).paint(painter, size, countersAt(programFrames, true), table, font)
+        == WheelRendererProbe::Path::Fast;
+    painter.end();
+
+    PlainCachedRenderer plain;
+    WheelRenderer spinning2;
+    WheelRenderer idle2;
+    std::vector<double> p, b2Spin, b2Idle;
+    for (int i = 0; i < programFrames; ++i) {
+        p.push_back(timeFrame(device, [&](QPainter &q) { plain.paint(q, size, countersAt(i, true), table, font); }));
+        b2Spin.push_back(program(spinning2, i, true));
+        b2Idle.push_back(program(idle2, i, false));
+    }
+
     const Stats sa = stats(a), ss = stats(bSpin), si = stats(bIdle), sc = stats(c);
-    out << QString("%1x%2  a literal %3 ms | b program: spin %4 ms (mean %5), idle %6 ms (mean %7)%8 | "
-                   "c blit %9 ms | a/b %10 (idle %11) | b/c %12 (idle %13)\n")
+    const Stats sp = stats(p), ss2 = stats(b2Spin), si2 = stats(b2Idle);
+    out << QString("%1x%2  a reference %3 ms | b program: spin %4 ms (mean %5), idle %6 ms (mean %7)%8 | "
+                   "c blit %9 ms | a/b %10 (idle %11) | b/c %12 (idle %13) || p plain cached %14 ms | "
+                   "p/b %15 (idle %16)\n")
                .arg(size.width())
                .arg(size.height())
                .arg(sa.median, 0, 'f', 2)
@@ -135,8 +187,12 @@ void benchSize(QSize size, const PrizeTable &table, QTextStream &out)
                .arg(sa.median / ss.median, 0, 'f', 0)
                .arg(sa.median / si.median, 0, 'f', 0)
                .arg(ss.median / sc.median, 0, 'f', 2)
-               .arg(si.median / sc.median, 0, 'f', 2);
+               .arg(si.median / sc.median, 0, 'f', 2)
+               .arg(sp.median, 0, 'f', 3)
+               .arg(sp.median / ss2.median, 0, 'f', 1)
+               .arg(sp.median / si2.median, 0, 'f', 1);
     out.flush();
+    return true;
 }
 
 long peakRssKiB()
@@ -170,18 +226,18 @@ int benchPhotos(const QString &program, QTextStream &out)
     const QSize size(1920, 1080);
     const PrizeTable table = tableFor(folder.path(), ".jpg");
     QImage device(size, QImage::Format_RGB32);
-    QFont font;
-    font.setFamily(QStringLiteral("Microsoft YaHei"));
+    const QFont font = LabelFont::forTable(table);
     WheelRenderer renderer;
+    const WheelRendererProbe probe(renderer);
     std::vector<double> ms;
     int firstFrameDecodes = 0;
     for (int i = 0; i < programFrames; ++i) {
         ms.push_back(timeFrame(device, [&](QPainter &p) { renderer.paint(p, size, countersAt(i, true), table, font); }));
         if (i == 0)
-            firstFrameDecodes = renderer.pictureDecodeCount();
+            firstFrameDecodes = probe.pictureDecodes();
     }
     const Stats t = stats(ms);
-    const int decodesAfterFirst = renderer.pictureDecodeCount() - firstFrameDecodes;
+    const int decodesAfterFirst = probe.pictureDecodes() - firstFrameDecodes;
     out << QString("photos: eight %1x%2 JPEGs at 1920x1080: peak RSS %3 MiB (%4 MiB before the first frame), "
                    "decodes %5 in the first frame and %6 after it, frame median %7 ms, mean %8 ms\n")
                .arg(photoSize.width())
@@ -222,7 +278,7 @@ int main(int argc, char **argv)
     const PrizeTable table = tableFor(folder.path(), ".png");
     if (parser.isSet("shot")) {
         QImage frame(500, 500, QImage::Format_RGB32);
-        QFont font;
+        const QFont font = LabelFont::forTable(table);
         WheelRenderer renderer;
         QPainter painter(&frame);
         renderer.paint(painter, frame.size(), WheelRenderer::Counters(), table, font);
@@ -232,6 +288,7 @@ int main(int argc, char **argv)
     out << "ms per frame, medians; b = the program's renderer, spin = the wheel moving every "
         << ringStepsPerWheelStep << " ring steps, idle = only the ring turning\n";
     for (const QSize size : { QSize(500, 500), QSize(1000, 1000), QSize(1920, 1080) })
-        benchSize(size, table, out);
+        if (!benchSize(size, table, out))
+            return 1;
     return 0;
 }

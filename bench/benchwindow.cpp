@@ -1,14 +1,22 @@
 // The main window as the program shows it, counting its own repaints, or the
-// same window with its painting replaced by one full-window blit of an opaque
-// image: the baseline that bench/xvfb_cpu.sh compares CPU use against. The
-// program itself has no options and reads no environment, so its repaints
-// are counted here, by an event filter that leaves the window unchanged.
+// same window with its painting replaced: by one full-window blit of an
+// opaque image (--blit), the baseline that bench/xvfb_cpu.sh compares CPU use
+// against, or by plain cached drawing of every layer at every frame
+// (--cached), to show what the program's ring band saves in a real window.
+// The program itself has no options and reads no environment, so its
+// repaints are counted here, by an event filter that leaves the window
+// unchanged.
 
+#include "labelfont.h"
+#include "plaincachedrenderer.h"
 #include "mainwindow/widget.h"
+#include "prizes/form.h"
+#include "prizes/prizetable.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QFont>
 #include <QImage>
 #include <QPainter>
 #include <QTextStream>
@@ -38,6 +46,23 @@ private:
     QImage m_opaque;
 };
 
+class PlainCachedWidget : public Widget
+{
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        const PrizeTable &table = settings()->prizeTable();
+        if (table.fontSize > 0)
+            m_font.setPointSize(table.fontSize);
+        QPainter painter(this);
+        m_renderer.paint(painter, size(), counters(), table, m_font);
+    }
+
+private:
+    QFont m_font = LabelFont::forTable(settings()->prizeTable());
+    PlainCachedRenderer m_renderer;
+};
+
 class PaintCounter : public QObject
 {
 public:
@@ -57,8 +82,14 @@ protected:
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    const bool blit = argc > 1 && std::strcmp(argv[1], "--blit") == 0;
-    std::unique_ptr<Widget> window = blit ? std::make_unique<BlitWidget>() : std::make_unique<Widget>();
+    const char *mode = argc > 1 ? argv[1] : "";
+    std::unique_ptr<Widget> window;
+    if (std::strcmp(mode, "--blit") == 0)
+        window = std::make_unique<BlitWidget>();
+    else if (std::strcmp(mode, "--cached") == 0)
+        window = std::make_unique<PlainCachedWidget>();
+    else
+        window = std::make_unique<Widget>();
     PaintCounter counter;
     window->installEventFilter(&counter);
     window->show();

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # CPU use of the wheel window idling with the ring turning, against the same
-# window painting only a full-window blit, both 500 × 500 under Xvfb.
+# window painting only a full-window blit and the same window drawing every
+# layer at every frame from cached images, all 500 × 500 under Xvfb.
 #
 #   bench/xvfb_cpu.sh [build-folder] [display-number] [seconds]
 #
@@ -72,14 +73,18 @@ measure() {
 
 wheel=$(measure wheel "$build/bench/bench_window")
 blit=$(measure blit "$build/bench/bench_window" --blit)
+cached=$(measure cached "$build/bench/bench_window" --cached)
 program=$(measure program "$build/app/luckywheel")
 
 read -r _ wheel_cpu wheel_rate <<<"$wheel"
 read -r _ blit_cpu blit_rate <<<"$blit"
+read -r _ cached_cpu cached_rate <<<"$cached"
 read -r _ program_cpu _ <<<"$program"
 echo "500x500 window under Xvfb, ${seconds} s after ${warmup} s warm-up (CPU = user + system of one core)"
-echo "  wheel window (Widget, counted):   ${wheel_rate} repaints/s, CPU ${wheel_cpu} %"
-echo "  blit-only window (same Widget):   ${blit_rate} repaints/s, CPU ${blit_cpu} %"
-echo "  real program (luckywheel):        CPU ${program_cpu} %"
-awk -v w="$wheel_cpu" -v b="$blit_cpu" -v p="$program_cpu" 'BEGIN {
-    if (b > 0) printf "  CPU ratio wheel / blit: %.2f   real program / blit: %.2f\n", w / b, p / b }'
+echo "  wheel window (Widget, counted):      ${wheel_rate} repaints/s, CPU ${wheel_cpu} %"
+echo "  blit-only window (same Widget):      ${blit_rate} repaints/s, CPU ${blit_cpu} %"
+echo "  plain cached window (same Widget):   ${cached_rate} repaints/s, CPU ${cached_cpu} %"
+echo "  real program (luckywheel):           CPU ${program_cpu} %"
+awk -v w="$wheel_cpu" -v b="$blit_cpu" -v p="$program_cpu" -v c="$cached_cpu" 'BEGIN {
+    if (b > 0) printf "  CPU ratio wheel / blit: %.2f   real program / blit: %.2f   plain cached / blit: %.2f\n",
+        w / b, p / b, c / b }'

@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QImage>
+#include <QPair>
 #include <QPoint>
 #include <QSize>
 #include <QVector>
@@ -17,8 +18,6 @@ public:
     // inner and outer (inclusive) from centre. Forgets all stored angles.
     void reset(QSize window, QPoint centre, double inner, double outer);
 
-    int pixelCount() const { return m_pixelCount; }
-    int storedAngles() const { return m_angles.size(); }
     bool has(int angle) const { return m_angles.contains(angle); }
 
     // Keeps the band's pixels of frame, which must be of the window's size,
@@ -29,7 +28,6 @@ public:
     void apply(int angle, QImage &frame) const;
     // True when frame holds exactly the pixels stored under angle.
     bool matches(int angle, const QImage &frame) const;
-    void forget(int angle) { m_angles.remove(angle); }
 
     // Distances from origin of the nearest and farthest pixel centres whose
     // alpha is not zero, for an image drawn with its top-left corner at

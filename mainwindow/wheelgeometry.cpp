@@ -31,6 +31,13 @@ int nameBandHeight(int fontSize)
     return int(std::clamp(2LL * fontSize, -limit, limit));
 }
 
+// A square of side Trunc(side) around the origin, its corner at Trunc(-side / 2).
+QRect centredSquare(double side)
+{
+    const int offset = int(-(side * 0.5));
+    return QRect(offset, offset, int(side), int(side));
+}
+
 } // namespace
 
 WheelGeometry WheelGeometry::compute(int width, int height, int fontSize)
@@ -41,19 +48,17 @@ WheelGeometry WheelGeometry::compute(int width, int height, int fontSize)
     g.wheelSize = s;
     g.centre = QPoint(width / 2, height / 2);
 
-    g.ringSide = int(s * ringFactor);
-    g.ringOffset = int(-(s * ringFactor * 0.5));
-    g.discSide = int(s * discFactor);
-    g.discOffset = int(-(s * discFactor * 0.5));
-    g.badgeSide = int(s * badgeFactor);
-    g.badgeOffset = int(-(s * badgeFactor * 0.5));
+    g.ring = centredSquare(s * ringFactor);
+    g.disc = centredSquare(s * discFactor);
+    g.badge = centredSquare(s * badgeFactor);
 
+    // The pointer's size stays unrounded until the end: its height is
+    // Trunc(2 × size), not 2 × Trunc(size).
     const double p = s * pointerFactor;
-    g.pointerSize = p;
     g.pointer = QRect(int(-(p * 0.5)), int(-(p * pointerLift)), int(p), int(p + p));
 
-    g.pictureSide = int(s * pictureFactor);
-    g.pictureTopLeft = QPoint(int(s * pictureXFactor), int(s * pictureYFactor));
+    const int pictureSide = int(s * pictureFactor);
+    g.picture = QRect(int(s * pictureXFactor), int(s * pictureYFactor), pictureSide, pictureSide);
     g.nameBand = QRect(int(s * nameXFactor), int(s * nameYFactor), int(s * nameWidthFactor),
                        nameBandHeight(fontSize));
     return g;
@@ -61,8 +66,6 @@ WheelGeometry WheelGeometry::compute(int width, int height, int fontSize)
 
 double WheelGeometry::innerReach() const
 {
-    const QRect badge(badgeOffset, badgeOffset, badgeSide, badgeSide);
-    const QRect picture(pictureTopLeft, QSize(pictureSide, pictureSide));
     return std::max({ farthestCorner(badge), farthestCorner(pointer), farthestCorner(picture),
                       farthestCorner(nameBand) });
 }

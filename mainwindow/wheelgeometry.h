@@ -27,16 +27,15 @@ struct WheelGeometry
     double wheelSize = 0; // S
     QPoint centre;        // (W / 2, H / 2)
 
-    int ringSide = 0;
-    int ringOffset = 0; // top-left corner of the ring at (ringOffset, ringOffset)
-    int discSide = 0;
-    int discOffset = 0;
-    int badgeSide = 0;
-    int badgeOffset = 0;
-    double pointerSize = 0; // held unrounded: its height is Trunc(2 × size), not 2 × Trunc(size)
+    // Where each part is drawn before any rotation, relative to the centre.
+    // The ring, the disc and the badge are squares centred on it; the
+    // picture and the name band are those of the prize at the top, which
+    // the others repeat turned about the centre.
+    QRect ring;
+    QRect disc;
+    QRect badge;
     QRect pointer;
-    int pictureSide = 0;
-    QPoint pictureTopLeft;
+    QRect picture;
     QRect nameBand; // height 2 × fontSize; negative when fontSize is
 
     static WheelGeometry compute(int width, int height, int fontSize);

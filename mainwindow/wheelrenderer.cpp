@@ -2,23 +2,15 @@
 
 #include "mainwindow/wheelmotion.h"
 
-#include <QColor>
 #include <QFont>
+#include <QPaintDevice>
 #include <QPainter>
-#include <QTextOption>
 
 #include <cstdint>
 #include <limits>
 
 namespace {
 
-const QColor labelColour(0, 160, 230);
-// Each prize label sits one sector further on, whatever the wheel's step size.
-constexpr qreal labelSpacingDegrees = 45;
-// Laying out a name costs time in proportion to its length, at every wheel
-// step: a megabyte name from a hand-edited file would freeze the spin for
-// seconds. No band shows anywhere near this many characters.
-constexpr int maxDrawnNameLength = 1024;
 constexpr int fullTurn = 360;
 // Key of the band holding the background alone.
 constexpr int backgroundBand = -1;
@@ -28,33 +20,6 @@ constexpr double bandMargin = 1.5;
 // Below this wheel size the band path saves little and its margins are
 // a large part of the gap between the disc and the ring.
 constexpr double minFastWheelSize = 200;
-
-// The product as 32-bit arithmetic leaves it, without the undefined signed overflow.
-int wrapped32(std::int64_t product)
-{
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(product));
-}
-
-QImage literalImage(const QString &path, QSize size)
-{
-    // A path that does not load gives a null image, which draws nothing.
-    const QImage decoded(path);
-    return decoded.isNull() ? QImage() : decoded.scaled(size, Qt::IgnoreAspectRatio, Qt::FastTransformation);
-}
-
-bool isOpaque(const QImage &image)
-{
-    if (!image.hasAlphaChannel())
-        return true;
-    const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
-    for (int y = 0; y < argb.height(); ++y) {
-        const auto *row = reinterpret_cast<const QRgb *>(argb.constScanLine(y));
-        for (int x = 0; x < argb.width(); ++x)
-            if (qAlpha(row[x]) != 255)
-                return false;
-    }
-    return true;
-}
 
 // The frame's format: the target's own where it is a 32-bit image (a
 // widget's backing store is one of these too), so blits are plain copies.
@@ -88,53 +53,33 @@ bool WheelRenderer::BaseKey::operator==(const BaseKey &o) const
 }
 
 void WheelRenderer::paint(QPainter &painter, QSize size, const Counters &c, const PrizeTable &table,
-                          QFont &labelFont)
+                          const QFont &labelFont)
 {
-    // QFont ignores sizes below 1 (with a warning) and keeps its previous size.
-    if (table.fontSize > 0)
-        labelFont.setPointSize(table.fontSize);
+    drawFrame(painter, size, c, table, labelFont);
+}
+
+WheelRenderer::Path WheelRenderer::drawFrame(QPainter &painter, QSize size, const Counters &c,
+                                             const PrizeTable &table, const QFont &labelFont)
+{
     const WheelGeometry g = WheelGeometry::compute(size.width(), size.height(), table.fontSize);
-
-    if (m_mode == Mode::Literal) {
-        m_lastPath = Mode::Literal;
-        drawScene(painter, g, literalScene(g, table), literalAngles(c), table, labelFont);
-        return;
-    }
     BaseKey key;
-    const Pictures pictures = fetchPictures(g, table, key.pictures);
+    const WheelScene::Pictures pictures = fetchPictures(g, table, key.pictures);
     m_pictures.endFrame();
-    if (m_mode == Mode::Fast) {
-        const Angles angles = steadyAngles(c);
-        key.discAngle = angles.disc;
-        key.labelAngle = angles.labels;
-        key.fontSize = table.fontSize;
-        key.font = labelFont.key();
-        key.prizes = table.prizes;
-        if (paintFast(painter, g, c, table, labelFont, pictures, key)) {
-            m_lastPath = Mode::Fast;
-            return;
-        }
-    }
-    m_lastPath = Mode::Cached;
-    drawScene(painter, g, cachedScene(g, pictures), steadyAngles(c), table, labelFont);
+    const WheelScene::Angles angles = anglesAt(c);
+    key.discAngle = angles.disc;
+    key.labelAngle = angles.labels;
+    key.fontSize = table.fontSize;
+    key.font = labelFont.key();
+    key.prizes = table.prizes;
+    if (paintFast(painter, g, angles, table, labelFont, pictures, key))
+        return Path::Fast;
+    cachedScene(g, pictures).draw(painter, g, angles, table, labelFont);
+    return Path::Cached;
 }
 
-WheelRenderer::Angles WheelRenderer::literalAngles(const Counters &c)
+WheelScene::Angles WheelRenderer::anglesAt(const Counters &c)
 {
-    Angles a;
-    a.ring = wrapped32(std::int64_t(c.ringStep) * c.ringDegreesPerStep);
-    const int wheel = wrapped32(std::int64_t(c.wheelStep) * c.wheelDegreesPerStep);
-    a.disc = wheel;
-    a.labels = wheel % fullTurn;
-    return a;
-}
-
-// The ring angle reduced to a turn, so that it stays exact however long the
-// ring has been turning. The wheel keeps its unreduced angle, which a spin
-// keeps small, unless it would leave the 32-bit range.
-WheelRenderer::Angles WheelRenderer::steadyAngles(const Counters &c)
-{
-    Angles a;
+    WheelScene::Angles a;
     a.ring = WheelMotion::ringAngle(c.ringStep, c.ringDegreesPerStep);
     const std::int64_t wheel = std::int64_t(c.wheelStep) * c.wheelDegreesPerStep;
     const bool fits = wheel >= std::numeric_limits<int>::min() && wheel <= std::numeric_limits<int>::max();
@@ -143,118 +88,33 @@ WheelRenderer::Angles WheelRenderer::steadyAngles(const Counters &c)
     return a;
 }
 
-WheelRenderer::Scene WheelRenderer::literalScene(const WheelGeometry &g, const PrizeTable &table) const
+WheelScene WheelRenderer::cachedScene(const WheelGeometry &g, const WheelScene::Pictures &pictures)
 {
-    Scene s;
-    s.background = literalImage(BuiltinImages::path(BuiltinImages::Background), g.window);
-    s.ring = literalImage(BuiltinImages::path(BuiltinImages::Ring), QSize(g.ringSide, g.ringSide));
-    s.disc = literalImage(BuiltinImages::path(BuiltinImages::Disc), QSize(g.discSide, g.discSide));
-    s.badge = literalImage(BuiltinImages::path(BuiltinImages::Badge), QSize(g.badgeSide, g.badgeSide));
-    s.pointer = literalImage(BuiltinImages::path(BuiltinImages::Pointer), g.pointer.size());
-    for (int k = 0; k < PrizeTable::prizeCount; ++k)
-        s.pictures[k] = literalImage(table.prizes[k].picture, QSize(g.pictureSide, g.pictureSide));
-    return s;
-}
-
-WheelRenderer::Scene WheelRenderer::cachedScene(const WheelGeometry &g, const Pictures &pictures)
-{
-    Scene s;
+    WheelScene s;
     s.background = m_builtins.scaled(BuiltinImages::Background, g.window);
-    s.ring = m_builtins.scaled(BuiltinImages::Ring, QSize(g.ringSide, g.ringSide));
-    s.disc = m_builtins.scaled(BuiltinImages::Disc, QSize(g.discSide, g.discSide));
-    s.badge = m_builtins.scaled(BuiltinImages::Badge, QSize(g.badgeSide, g.badgeSide));
+    s.ring = m_builtins.scaled(BuiltinImages::Ring, g.ring.size());
+    s.disc = m_builtins.scaled(BuiltinImages::Disc, g.disc.size());
+    s.badge = m_builtins.scaled(BuiltinImages::Badge, g.badge.size());
     s.pointer = m_builtins.scaled(BuiltinImages::Pointer, g.pointer.size());
     s.pictures = pictures;
     return s;
 }
 
-WheelRenderer::Pictures WheelRenderer::fetchPictures(
+WheelScene::Pictures WheelRenderer::fetchPictures(
     const WheelGeometry &g, const PrizeTable &table,
     std::array<PictureCache::Identity, PrizeTable::prizeCount> &identities)
 {
-    Pictures pictures;
+    WheelScene::Pictures pictures;
     for (int k = 0; k < PrizeTable::prizeCount; ++k) {
-        const PictureCache::Picture p = m_pictures.fetch(table.prizes[k].picture, g.pictureSide);
+        const PictureCache::Picture p = m_pictures.fetch(table.prizes[k].picture, g.picture.width());
         pictures[k] = p.image;
         identities[k] = p.identity;
     }
     return pictures;
 }
 
-void WheelRenderer::drawScene(QPainter &painter, const WheelGeometry &g, const Scene &scene,
-                              const Angles &angles, const PrizeTable &table, QFont &labelFont)
-{
-    painter.save();
-    drawBackground(painter, g, scene.background);
-    drawRing(painter, g, scene.ring, angles.ring);
-    drawDisc(painter, g, scene.disc, angles.disc);
-    drawBadgeAndPointer(painter, g, scene.badge, scene.pointer);
-    drawLabels(painter, g, angles.labels, table, scene.pictures, labelFont);
-    painter.restore();
-}
-
-void WheelRenderer::drawBackground(QPainter &painter, const WheelGeometry &g, const QImage &background)
-{
-    painter.resetTransform();
-    painter.translate(g.centre);
-    painter.drawImage(-g.centre, background);
-}
-
-void WheelRenderer::drawRing(QPainter &painter, const WheelGeometry &g, const QImage &ring, qreal angle)
-{
-    painter.resetTransform();
-    painter.translate(g.centre);
-    painter.rotate(angle);
-    painter.drawImage(g.ringOffset, g.ringOffset, ring);
-}
-
-void WheelRenderer::drawDisc(QPainter &painter, const WheelGeometry &g, const QImage &disc, qreal angle)
-{
-    painter.resetTransform();
-    painter.translate(g.centre);
-    painter.rotate(angle);
-    painter.drawImage(g.discOffset, g.discOffset, disc);
-}
-
-void WheelRenderer::drawBadgeAndPointer(QPainter &painter, const WheelGeometry &g, const QImage &badge,
-                                        const QImage &pointer)
-{
-    painter.resetTransform();
-    painter.translate(g.centre);
-    painter.drawImage(g.badgeOffset, g.badgeOffset, badge);
-    painter.drawImage(g.pointer.topLeft(), pointer);
-}
-
-QString WheelRenderer::drawnName(const QString &name)
-{
-    if (name.size() <= maxDrawnNameLength)
-        return name;
-    int length = maxDrawnNameLength;
-    if (name.at(length - 1).isHighSurrogate())
-        --length; // keep a character outside the BMP whole
-    return name.left(length);
-}
-
-void WheelRenderer::drawLabels(QPainter &painter, const WheelGeometry &g, qreal angle, const PrizeTable &table,
-                               const Pictures &pictures, QFont &labelFont)
-{
-    painter.resetTransform();
-    painter.translate(g.centre);
-    painter.rotate(angle);
-    painter.setFont(labelFont);
-    painter.setPen(labelColour);
-    // Word wrap stays on; a name that does not fit is cut off at the band's edges.
-    const QTextOption centred(Qt::AlignCenter);
-    for (int k = 0; k < PrizeTable::prizeCount; ++k) {
-        if (k != 0)
-            painter.rotate(labelSpacingDegrees);
-        painter.drawText(g.nameBand, drawnName(table.prizes[k].name), centred);
-        painter.drawImage(g.pictureTopLeft, pictures[k]);
-    }
-}
-
-bool WheelRenderer::paintFast(QPainter &painter, const WheelGeometry &g, const Counters &c,
-                              const PrizeTable &table, QFont &labelFont, const Pictures &pictures,
+bool WheelRenderer::paintFast(QPainter &painter, const WheelGeometry &g, const WheelScene::Angles &angles,
+                              const PrizeTable &table, const QFont &labelFont, const WheelScene::Pictures &pictures,
                               const BaseKey &key)
 {
     const int format = frameFormat(painter);
@@ -267,12 +127,12 @@ bool WheelRenderer::paintFast(QPainter &painter, const WheelGeometry &g, const C
 
     if (!m_fast.baseValid || !(key == m_fast.key)) {
         m_fast.key = key;
-        rebuildBase(g, steadyAngles(c), table, labelFont, pictures);
+        rebuildBase(g, angles, table, labelFont, pictures);
     }
     if (!m_fast.baseClean)
         return false;
 
-    const int ring = WheelMotion::ringAngle(c.ringStep, c.ringDegreesPerStep);
+    const int ring = int(angles.ring); // whole degrees, within a turn
     if (m_fast.angleInFrame != ring) {
         if (m_fast.band.has(ring))
             m_fast.band.apply(ring, m_fast.frame);
@@ -295,14 +155,13 @@ void WheelRenderer::prepareFast(const WheelGeometry &g, int format)
     m_fast = FastState();
     m_fast.window = g.window;
     m_fast.format = format;
-    static const bool opaqueBackground = isOpaque(BuiltinImages::source(BuiltinImages::Background));
-    if (g.wheelSize < minFastWheelSize || !opaqueBackground)
+    if (g.wheelSize < minFastWheelSize || !BuiltinImages::isOpaque(BuiltinImages::Background))
         return;
 
-    const QImage &ring = m_builtins.scaled(BuiltinImages::Ring, QSize(g.ringSide, g.ringSide));
-    const QImage &disc = m_builtins.scaled(BuiltinImages::Disc, QSize(g.discSide, g.discSide));
-    const auto ringReach = RingBand::contentRadii(ring, QPoint(g.ringOffset, g.ringOffset));
-    const auto discReach = RingBand::contentRadii(disc, QPoint(g.discOffset, g.discOffset));
+    const QImage &ring = m_builtins.scaled(BuiltinImages::Ring, g.ring.size());
+    const QImage &disc = m_builtins.scaled(BuiltinImages::Disc, g.disc.size());
+    const auto ringReach = RingBand::contentRadii(ring, g.ring.topLeft());
+    const auto discReach = RingBand::contentRadii(disc, g.disc.topLeft());
     if (ringReach.first < 0)
         return;
     const double inner = ringReach.first - bandMargin;
@@ -317,21 +176,21 @@ void WheelRenderer::prepareFast(const WheelGeometry &g, int format)
 // Draws the frame without the ring, in the order of the full scene. Outside
 // the band the ring draws nothing, so the frame there is final; inside it
 // must still be plain background, or the band path is not exact.
-void WheelRenderer::rebuildBase(const WheelGeometry &g, const Angles &angles, const PrizeTable &table,
-                                QFont &labelFont, const Pictures &pictures)
+void WheelRenderer::rebuildBase(const WheelGeometry &g, const WheelScene::Angles &angles, const PrizeTable &table,
+                                const QFont &labelFont, const WheelScene::Pictures &pictures)
 {
     {
         QPainter p(&m_fast.frame);
-        drawBackground(p, g, m_builtins.scaled(BuiltinImages::Background, g.window));
+        WheelScene::drawBackground(p, g, m_builtins.scaled(BuiltinImages::Background, g.window));
     }
     if (!m_fast.band.has(backgroundBand))
         m_fast.band.store(backgroundBand, m_fast.frame);
     {
         QPainter p(&m_fast.frame);
-        drawDisc(p, g, m_builtins.scaled(BuiltinImages::Disc, QSize(g.discSide, g.discSide)), angles.disc);
-        drawBadgeAndPointer(p, g, m_builtins.scaled(BuiltinImages::Badge, QSize(g.badgeSide, g.badgeSide)),
-                            m_builtins.scaled(BuiltinImages::Pointer, g.pointer.size()));
-        drawLabels(p, g, angles.labels, table, pictures, labelFont);
+        WheelScene::drawDisc(p, g, m_builtins.scaled(BuiltinImages::Disc, g.disc.size()), angles.disc);
+        WheelScene::drawBadgeAndPointer(p, g, m_builtins.scaled(BuiltinImages::Badge, g.badge.size()),
+                                        m_builtins.scaled(BuiltinImages::Pointer, g.pointer.size()));
+        WheelScene::drawLabels(p, g, angles.labels, table, pictures, labelFont);
     }
     m_fast.baseValid = true;
     m_fast.baseClean = m_fast.band.matches(backgroundBand, m_fast.frame);
@@ -347,7 +206,7 @@ void WheelRenderer::finishRingAngle(const WheelGeometry &g, int angle)
     m_fast.band.apply(backgroundBand, m_fast.frame);
     {
         QPainter p(&m_fast.frame);
-        drawRing(p, g, m_builtins.scaled(BuiltinImages::Ring, QSize(g.ringSide, g.ringSide)), angle);
+        WheelScene::drawRing(p, g, m_builtins.scaled(BuiltinImages::Ring, g.ring.size()), angle);
     }
     m_fast.band.store(angle, m_fast.frame);
 }

@@ -1,10 +1,11 @@
 #pragma once
 
-#include "resources/builtinimages.h"
 #include "mainwindow/picturecache.h"
 #include "mainwindow/ringband.h"
 #include "mainwindow/wheelgeometry.h"
+#include "mainwindow/wheelscene.h"
 #include "prizes/prizetable.h"
+#include "resources/builtinimages.h"
 
 #include <QImage>
 #include <QSize>
@@ -16,6 +17,11 @@ class QFont;
 class QPainter;
 
 // Draws the wheel scene from the animation counters and the prize table.
+// Everything but the ring is kept as one finished frame, and the ring's band
+// of lights finished for each ring angle, so that a ring step costs one blit.
+// Where a blit would not give exactly the pixels of the whole scene (a small
+// window, a scaled or non-32-bit target, names reaching into the ring's band)
+// the scene is drawn layer by layer from images decoded and scaled once.
 class WheelRenderer
 {
 public:
@@ -27,51 +33,21 @@ public:
         int wheelDegreesPerStep = 45;
     };
 
-    enum class Mode {
-        // Decodes and scales every image at every frame, the plainest way to
-        // draw the scene; the reference for tests and benchmarks.
-        Literal,
-        // The same drawing calls, with decoded and scaled images kept between
-        // frames; draws exactly what Literal draws.
-        Cached,
-        // Keeps everything but the ring as one finished frame and the ring's
-        // band of lights finished for each ring angle, so a ring step costs
-        // one blit. Falls back to Cached where that would not be exact.
-        Fast,
-    };
-
-    explicit WheelRenderer(Mode mode = Mode::Fast) : m_mode(mode) {}
-
-    Mode mode() const { return m_mode; }
-    void setMode(Mode mode) { m_mode = mode; }
-
     void paint(QPainter &painter, QSize size, const Counters &counters, const PrizeTable &table,
-               QFont &labelFont);
+               const QFont &labelFont);
 
-    // How the last frame was drawn: Fast only when the band path drew it.
-    Mode lastPath() const { return m_lastPath; }
-    // Prize picture files opened for decoding so far (never in Literal mode).
-    int pictureDecodeCount() const { return m_pictures.decodeCount(); }
+    // The angles a frame shows. The ring's is reduced to a turn, so that it
+    // stays exact however long the ring has been turning. The wheel keeps its
+    // unreduced angle, which a spin keeps small, unless it would leave the
+    // 32-bit range.
+    static WheelScene::Angles anglesAt(const Counters &counters);
 
 private:
-    using Pictures = std::array<QImage, PrizeTable::prizeCount>;
+    // The one way in for tests and benchmarks (tests/support): which way
+    // drew a frame, and how often picture files were decoded.
+    friend class WheelRendererProbe;
 
-    struct Angles
-    {
-        qreal ring = 0;
-        qreal disc = 0;
-        qreal labels = 0;
-    };
-
-    struct Scene
-    {
-        QImage background;
-        QImage ring;
-        QImage disc;
-        QImage badge;
-        QImage pointer;
-        Pictures pictures;
-    };
+    enum class Path { Fast, Cached };
 
     // Everything the frame without the ring depends on, besides the window.
     struct BaseKey
@@ -100,34 +76,20 @@ private:
         int angleInFrame = -1;
     };
 
-    static Angles literalAngles(const Counters &c);
-    static Angles steadyAngles(const Counters &c);
+    Path drawFrame(QPainter &painter, QSize size, const Counters &counters, const PrizeTable &table,
+                   const QFont &labelFont);
+    WheelScene::Pictures fetchPictures(const WheelGeometry &g, const PrizeTable &table,
+                                       std::array<PictureCache::Identity, PrizeTable::prizeCount> &identities);
+    WheelScene cachedScene(const WheelGeometry &g, const WheelScene::Pictures &pictures);
 
-    Scene literalScene(const WheelGeometry &g, const PrizeTable &table) const;
-    Scene cachedScene(const WheelGeometry &g, const Pictures &pictures);
-    Pictures fetchPictures(const WheelGeometry &g, const PrizeTable &table,
-                           std::array<PictureCache::Identity, PrizeTable::prizeCount> &identities);
-
-    static void drawScene(QPainter &painter, const WheelGeometry &g, const Scene &scene,
-                          const Angles &angles, const PrizeTable &table, QFont &labelFont);
-    static void drawBackground(QPainter &painter, const WheelGeometry &g, const QImage &background);
-    static void drawRing(QPainter &painter, const WheelGeometry &g, const QImage &ring, qreal angle);
-    static void drawDisc(QPainter &painter, const WheelGeometry &g, const QImage &disc, qreal angle);
-    static void drawBadgeAndPointer(QPainter &painter, const WheelGeometry &g, const QImage &badge,
-                                    const QImage &pointer);
-    static QString drawnName(const QString &name);
-    static void drawLabels(QPainter &painter, const WheelGeometry &g, qreal angle, const PrizeTable &table,
-                           const Pictures &pictures, QFont &labelFont);
-
-    bool paintFast(QPainter &painter, const WheelGeometry &g, const Counters &c, const PrizeTable &table,
-                   QFont &labelFont, const Pictures &pictures, const BaseKey &key);
+    bool paintFast(QPainter &painter, const WheelGeometry &g, const WheelScene::Angles &angles,
+                   const PrizeTable &table, const QFont &labelFont, const WheelScene::Pictures &pictures,
+                   const BaseKey &key);
     void prepareFast(const WheelGeometry &g, int format);
-    void rebuildBase(const WheelGeometry &g, const Angles &angles, const PrizeTable &table, QFont &labelFont,
-                     const Pictures &pictures);
+    void rebuildBase(const WheelGeometry &g, const WheelScene::Angles &angles, const PrizeTable &table,
+                     const QFont &labelFont, const WheelScene::Pictures &pictures);
     void finishRingAngle(const WheelGeometry &g, int angle);
 
-    Mode m_mode;
-    Mode m_lastPath = Mode::Literal;
     BuiltinImages m_builtins;
     PictureCache m_pictures;
     FastState m_fast;

@@ -98,6 +98,11 @@ void Widget::on_pushButton_2_clicked()
 
 void Widget::paintEvent(QPaintEvent *)
 {
+    const PrizeTable &table = settingsWindow->prizeTable();
+    // The settings window may have changed the size since the last frame.
+    // QFont ignores (and warns about) sizes below 1 and keeps its previous one.
+    if (table.fontSize > 0)
+        labelFont.setPointSize(table.fontSize);
     QPainter painter(this);
-    m_renderer.paint(painter, size(), m_counters, settingsWindow->prizeTable(), labelFont);
+    m_renderer.paint(painter, size(), m_counters, table, labelFont);
 }

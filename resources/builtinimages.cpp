@@ -1,23 +1,60 @@
 #include "resources/builtinimages.h"
 
+#include <QLatin1String>
+#include <QRgb>
+
+namespace {
+
+constexpr std::array<const char *, BuiltinImages::imageCount> resourcePaths = {
+    "://9.png", "://1.png", "://6.png", "://5.png", "://8.png",
+};
+
+bool allOpaque(const QImage &image)
+{
+    if (!image.hasAlphaChannel())
+        return true;
+    const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < argb.height(); ++y) {
+        const auto *row = reinterpret_cast<const QRgb *>(argb.constScanLine(y));
+        for (int x = 0; x < argb.width(); ++x)
+            if (qAlpha(row[x]) != 255)
+                return false;
+    }
+    return true;
+}
+
+} // namespace
+
+std::array<BuiltinImages::Decoded, BuiltinImages::imageCount> BuiltinImages::s_decoded;
+
 QString BuiltinImages::path(Image image)
 {
-    static const std::array<QString, imageCount> paths = {
-        QStringLiteral("://9.png"), QStringLiteral("://1.png"), QStringLiteral("://6.png"),
-        QStringLiteral("://5.png"), QStringLiteral("://8.png"),
-    };
-    return paths[image];
+    return QLatin1String(resourcePaths[image]);
+}
+
+BuiltinImages::Decoded &BuiltinImages::decoded(Image image)
+{
+    Decoded &entry = s_decoded[image];
+    if (!entry.done) {
+        entry.image = QImage(path(image));
+        entry.done = true;
+    }
+    return entry;
 }
 
 const QImage &BuiltinImages::source(Image image)
 {
-    static std::array<QImage, imageCount> decoded;
-    static std::array<bool, imageCount> done {};
-    if (!done[image]) {
-        decoded[image] = QImage(path(image));
-        done[image] = true;
+    return decoded(image).image;
+}
+
+bool BuiltinImages::isOpaque(Image image)
+{
+    Decoded &entry = decoded(image);
+    if (!entry.opacityKnown) {
+        entry.opaque = allOpaque(entry.image);
+        entry.opacityKnown = true;
     }
-    return decoded[image];
+    return entry.opaque;
 }
 
 const QImage &BuiltinImages::scaled(Image image, QSize size)
@@ -26,9 +63,10 @@ const QImage &BuiltinImages::scaled(Image image, QSize size)
     if (entry.size != size) {
         entry.size = size;
         // An empty size gives a null image, which draws nothing.
-        const QImage &decoded = source(image);
-        entry.image = decoded.isNull() ? QImage()
-                                       : decoded.scaled(size, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+        const QImage &decodedImage = source(image);
+        entry.image = decodedImage.isNull()
+            ? QImage()
+            : decodedImage.scaled(size, Qt::IgnoreAspectRatio, Qt::FastTransformation);
     }
     return entry.image;
 }

@@ -18,15 +18,32 @@ public:
     // The decoded image, shared by every user; decoded on first use.
     static const QImage &source(Image image);
 
+    // True when no pixel of the decoded image lets what is below show through.
+    static bool isOpaque(Image image);
+
     // The image scaled to size ignoring its aspect ratio without smoothing,
     // as the wheel draws it; rescaled only when size changes.
     const QImage &scaled(Image image, QSize size);
 
 private:
+    struct Decoded
+    {
+        bool done = false;
+        QImage image;
+        bool opacityKnown = false;
+        bool opaque = false;
+    };
+
     struct Scaled
     {
         QSize size;
         QImage image;
     };
+
+    static Decoded &decoded(Image image);
+
+    // The artwork never changes while the program runs, so every renderer
+    // shares one decode of it.
+    static std::array<Decoded, imageCount> s_decoded;
     std::array<Scaled, imageCount> m_scaled;
 };

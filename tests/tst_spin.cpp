@@ -256,7 +256,7 @@ void TestSpin::completeSpinStopsOnTheDrawnPrize()
     const QImage frame = w.grab().toImage();
     QCOMPARE(frame.size(), QSize(500, 500));
     const WheelGeometry g = WheelGeometry::compute(500, 500, PrizeTable::defaultFontSize);
-    const QPoint topPicture = g.centre + g.pictureTopLeft + QPoint(g.pictureSide / 2, g.pictureSide / 2);
+    const QPoint topPicture = g.centre + g.picture.center();
     QCOMPARE(nearestFixture(frame.pixel(topPicture)), expectedDraw);
 }
 

@@ -1,7 +1,13 @@
-#include "resources/builtinimages.h"
+#include "fixturecolours.h"
+#include "labelfont.h"
+#include "referencerenderer.h"
+#include "testfiles.h"
+#include "wheelrendererprobe.h"
+#include "mainwindow/wheelgeometry.h"
 #include "mainwindow/wheelmotion.h"
 #include "mainwindow/wheelrenderer.h"
 #include "prizes/prizetable.h"
+#include "resources/builtinimages.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -20,15 +26,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace {
-
 using Counters = WheelRenderer::Counters;
-using Mode = WheelRenderer::Mode;
+using Path = WheelRendererProbe::Path;
 
-const std::array<QRgb, PrizeTable::prizeCount> pictureColours = {
-    qRgb(255, 0, 0), qRgb(0, 0, 255), qRgb(0, 200, 0), qRgb(255, 128, 0),
-    qRgb(128, 0, 255), qRgb(0, 0, 0), qRgb(255, 255, 255), qRgb(128, 64, 0),
-};
+// Who draws a frame: the literal reference or the program's renderer.
+enum class Drawer { Reference, Program };
+
+Q_DECLARE_METATYPE(Path)
+Q_DECLARE_METATYPE(Drawer)
+
+namespace {
 
 enum class Hue { Cyan, Pink, Green, Yellow, Dark, Other };
 
@@ -54,7 +61,7 @@ Hue hueOf(QRgb c)
 
 bool near(QRgb a, QRgb b)
 {
-    return qAbs(qRed(a) - qRed(b)) + qAbs(qGreen(a) - qGreen(b)) + qAbs(qBlue(a) - qBlue(b)) < 24;
+    return FixtureColours::distance(a, b) < 24;
 }
 
 Counters counters(int ringStep, int wheelStep)
@@ -65,21 +72,56 @@ Counters counters(int ringStep, int wheelStep)
     return c;
 }
 
-QImage render(WheelRenderer &renderer, QSize size, const Counters &c, const PrizeTable &table, QFont &font)
+WheelGeometry geometryOf(QSize window, const PrizeTable &table)
 {
-    QImage frame(size, QImage::Format_RGB32); // the format of the window's backing store
-    frame.fill(Qt::magenta);
+    return WheelGeometry::compute(window.width(), window.height(), table.fontSize);
+}
+
+// A target of the window's size, in the format of the window's backing store
+// unless told otherwise, filled with a colour the wheel never shows.
+QImage target(QSize window, QImage::Format format = QImage::Format_RGB32, qreal pixelRatio = 1)
+{
+    QImage image(window * pixelRatio, format);
+    image.setDevicePixelRatio(pixelRatio);
+    image.fill(Qt::magenta);
+    return image;
+}
+
+QImage reference(QSize window, const Counters &c, const PrizeTable &table, const QFont &font, QImage frame)
+{
     QPainter painter(&frame);
-    renderer.paint(painter, size, c, table, font);
+    ReferenceRenderer().paint(painter, window, c, table, font);
     return frame;
 }
 
-QImage renderOnce(Mode mode, QSize size, const Counters &c, const PrizeTable &table)
+QImage reference(QSize window, const Counters &c, const PrizeTable &table)
 {
-    WheelRenderer renderer(mode);
-    QFont font;
-    font.setFamily(QStringLiteral("Microsoft YaHei"));
-    return render(renderer, size, c, table, font);
+    return reference(window, c, table, LabelFont::forTable(table), target(window));
+}
+
+// A frame by the program's renderer, and how it was drawn.
+QImage render(WheelRenderer &renderer, QSize window, const Counters &c, const PrizeTable &table, const QFont &font,
+              Path *path, QImage frame)
+{
+    QPainter painter(&frame);
+    const Path drawn = WheelRendererProbe(renderer).paint(painter, window, c, table, font);
+    if (path)
+        *path = drawn;
+    return frame;
+}
+
+QImage render(WheelRenderer &renderer, QSize window, const Counters &c, const PrizeTable &table,
+              Path *path = nullptr)
+{
+    return render(renderer, window, c, table, LabelFont::forTable(table), path, target(window));
+}
+
+QImage renderOnce(Drawer drawer, QSize window, const Counters &c, const PrizeTable &table)
+{
+    if (drawer == Drawer::Reference)
+        return reference(window, c, table);
+    WheelRenderer renderer;
+    return render(renderer, window, c, table);
 }
 
 int differingPixels(const QImage &a, const QImage &b)
@@ -163,12 +205,6 @@ QByteArray jpegClaiming(quint16 width, quint16 height)
     return bytes;
 }
 
-bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
-}
-
 } // namespace
 
 class TestWheelRenderer : public QObject
@@ -182,14 +218,12 @@ private slots:
     void frameProbes();
     void backgroundStretchesOverWideWindow();
 
-    void cachedMatchesLiteral_data();
-    void cachedMatchesLiteral();
-    void fastMatchesLiteral_data();
-    void fastMatchesLiteral();
+    void matchesReference_data();
+    void matchesReference();
     void otherTargets_data();
     void otherTargets();
     void fastFollowsEveryChange();
-    void fastStaysCloseForUnreducedAngles();
+    void staysCloseForUnreducedAngles();
 
     void ringAngleAtExtremeSteps_data();
     void ringAngleAtExtremeSteps();
@@ -200,7 +234,9 @@ private slots:
     void largePicturesAreReducedOnce_data();
     void largePicturesAreReducedOnce();
 
+    void fontSizeZeroHidesNames_data();
     void fontSizeZeroHidesNames();
+    void hugeNameIsDrawnFromItsStart_data();
     void hugeNameIsDrawnFromItsStart();
 
 private:
@@ -216,18 +252,17 @@ void TestWheelRenderer::initTestCase()
     QVERIFY(m_dir.isValid());
     for (int k = 0; k < PrizeTable::prizeCount; ++k) {
         QImage picture(100, 100, QImage::Format_RGB32);
-        picture.fill(pictureColours[k]);
+        picture.fill(FixtureColours::pictures[k]);
         QVERIFY(picture.save(picturePath(k)));
         m_table.prizes[k].name = QString::fromUtf8("奖品 %1").arg(k + 1);
         m_table.prizes[k].picture = picturePath(k);
     }
-    m_table.fontSize = 16;
 }
 
 QPoint TestWheelRenderer::pictureCentre(QSize window) const
 {
-    const WheelGeometry g = WheelGeometry::compute(window.width(), window.height(), m_table.fontSize);
-    return g.centre + g.pictureTopLeft + QPoint(g.pictureSide / 2, g.pictureSide / 2);
+    const WheelGeometry g = geometryOf(window, m_table);
+    return g.centre + g.picture.center();
 }
 
 void TestWheelRenderer::frameProbes_data()
@@ -241,121 +276,111 @@ void TestWheelRenderer::frameProbes_data()
     QTest::newRow("800 x 500 after a spin of 83 steps") << QSize(800, 500) << -83;
 }
 
-// The program's renderer, probed where the description puts things.
+// The program's renderer, probed where the geometry puts things.
 void TestWheelRenderer::frameProbes()
 {
     QFETCH(QSize, window);
     QFETCH(int, wheelStep);
-    const QImage frame = renderOnce(Mode::Fast, window, counters(5, wheelStep), m_table);
-    const QPoint centre(window.width() / 2, window.height() / 2);
-    const double s = std::min(window.width(), window.height());
+    const QImage frame = renderOnce(Drawer::Program, window, counters(5, wheelStep), m_table);
+    const WheelGeometry g = geometryOf(window, m_table);
+    const double badgeRadius = g.badge.width() / 2.0;
+    // Between the badge and the pictures' inner edge the disc shows its plain colour.
+    const double sectorRadius = (badgeRadius - (g.picture.top() + g.picture.height())) / 2;
 
     // Sector j sits at 45 × (j + wheelStep) degrees; probe each position a
     // little off its middle line, clear of the pointer and the pictures.
     for (int position = 0; position < 8; ++position) {
         const int sector = ((position - wheelStep) % 8 + 8) % 8;
-        const QPoint p = polar(centre, 45.0 * position + 12, 0.15 * s);
+        const QPoint p = polar(g.centre, 45.0 * position + 12, sectorRadius);
         QVERIFY2(hueOf(frame.pixel(p)) == sectorHues[sector],
                  qPrintable(QString("position %1 expects sector %2").arg(position).arg(sector)));
     }
     // Prize k is drawn at the wheel angle plus 45 × k: the one at the top is under the pointer.
     const int top = ((-wheelStep) % 8 + 8) % 8;
-    QVERIFY(near(frame.pixel(pictureCentre(window)), pictureColours[top]));
+    QVERIFY(near(frame.pixel(pictureCentre(window)), FixtureColours::pictures[top]));
     const int right = (top + 2) % 8;
-    QVERIFY(near(frame.pixel(polar(centre, 90, centre.y() - pictureCentre(window).y())), pictureColours[right]));
+    QVERIFY(near(frame.pixel(polar(g.centre, 90, g.centre.y() - pictureCentre(window).y())),
+                 FixtureColours::pictures[right]));
 
-    QCOMPARE(hueOf(frame.pixel(centre + QPoint(-int(0.07 * s), 0))), Hue::Dark); // the badge's black disc
-    QCOMPARE(hueOf(frame.pixel(centre + QPoint(0, int(0.104 * s)))), Hue::Pink); // its rim
-    QCOMPARE(hueOf(frame.pixel(centre + QPoint(0, -int(0.1 * s)))), Hue::Dark);  // the pointer
+    const QPoint badgeDisc = g.centre + QPoint(-int(0.57 * badgeRadius), 0);
+    const QPoint badgeRim = g.centre + QPoint(0, int(0.85 * badgeRadius));
+    // The pointer's lower part, where it stands over the badge.
+    const QPoint pointer = g.centre + QPoint(0, g.pointer.top() + g.pointer.height() * 3 / 4);
+    QCOMPARE(hueOf(frame.pixel(badgeDisc)), Hue::Dark);
+    QCOMPARE(hueOf(frame.pixel(badgeRim)), Hue::Pink);
+    QCOMPARE(hueOf(frame.pixel(pointer)), Hue::Dark);
 }
 
 void TestWheelRenderer::backgroundStretchesOverWideWindow()
 {
     const QSize window(800, 500);
-    const QImage frame = renderOnce(Mode::Fast, window, counters(0, 0), m_table);
+    const QImage frame = renderOnce(Drawer::Program, window, counters(0, 0), m_table);
     const QImage background = BuiltinImages::source(BuiltinImages::Background)
                                   .scaled(window, Qt::IgnoreAspectRatio, Qt::FastTransformation);
-    // Outside the ring of lights only the background shows.
-    for (const QPoint p : { QPoint(0, 0), QPoint(799, 0), QPoint(0, 499), QPoint(799, 499), QPoint(60, 250),
-                            QPoint(740, 250), QPoint(400, 2) })
+    const WheelGeometry g = geometryOf(window, m_table);
+    const QRect ring = g.ring.translated(g.centre);
+    // Outside the ring of lights only the background shows: the corners,
+    // the middle of the margins beside the ring and the strip above it.
+    const int right = window.width() - 1;
+    const int bottom = window.height() - 1;
+    for (const QPoint p : { QPoint(0, 0), QPoint(right, 0), QPoint(0, bottom), QPoint(right, bottom),
+                            QPoint(ring.left() / 2, g.centre.y()), QPoint((ring.right() + right) / 2, g.centre.y()),
+                            QPoint(g.centre.x(), ring.top() / 2) })
         QCOMPARE(frame.pixel(p), background.pixel(p));
     QVERIFY(differingPixels(frame, background) > 0);
 }
 
-void TestWheelRenderer::cachedMatchesLiteral_data()
+void TestWheelRenderer::matchesReference_data()
 {
     QTest::addColumn<QSize>("window");
     QTest::addColumn<int>("ringStep");
     QTest::addColumn<int>("wheelStep");
     QTest::addColumn<int>("fontSize");
+    QTest::addColumn<Path>("path");
 
-    QTest::newRow("500 x 500 at rest") << QSize(500, 500) << 0 << 0 << 16;
-    QTest::newRow("500 x 500 turned") << QSize(500, 500) << 7 << -3 << 16;
-    QTest::newRow("800 x 500 large font") << QSize(800, 500) << 35 << -9 << 40;
-    QTest::newRow("450 x 450 after a spin") << QSize(450, 450) << 13 << -80 << 16;
-    QTest::newRow("333 x 617") << QSize(333, 617) << 22 << -5 << 9;
-    QTest::newRow("small 120 x 90") << QSize(120, 90) << 3 << -1 << 16;
-    QTest::newRow("tiny 21 x 21") << QSize(21, 21) << 1 << -2 << 16;
+    // Ring products below a turn, where the reference's unreduced angle is the same.
+    QTest::newRow("500 x 500 at rest") << QSize(500, 500) << 0 << 0 << 16 << Path::Fast;
+    QTest::newRow("500 x 500 turned") << QSize(500, 500) << 7 << -3 << 16 << Path::Fast;
+    QTest::newRow("500 x 500 turned further") << QSize(500, 500) << 17 << -6 << 16 << Path::Fast;
+    QTest::newRow("800 x 500 large font") << QSize(800, 500) << 35 << -9 << 40 << Path::Fast;
+    QTest::newRow("450 x 450 after a spin") << QSize(450, 450) << 13 << -80 << 16 << Path::Fast;
+    QTest::newRow("333 x 617") << QSize(333, 617) << 22 << -5 << 9 << Path::Fast;
+    QTest::newRow("1000 x 700") << QSize(1000, 700) << 29 << -2 << 16 << Path::Fast;
+    QTest::newRow("451 x 800 larger font") << QSize(451, 800) << 4 << -85 << 60 << Path::Fast;
+    QTest::newRow("band reaching past the centre") << QSize(500, 500) << 9 << -1 << 250 << Path::Cached;
+    QTest::newRow("negative fontSize") << QSize(500, 500) << 9 << -1 << -5 << Path::Cached;
+    QTest::newRow("too small for the band") << QSize(150, 150) << 2 << -1 << 16 << Path::Cached;
+    QTest::newRow("small 120 x 90") << QSize(120, 90) << 3 << -1 << 16 << Path::Cached;
+    QTest::newRow("tiny 21 x 21") << QSize(21, 21) << 1 << -2 << 16 << Path::Cached;
 }
 
-void TestWheelRenderer::cachedMatchesLiteral()
+// The program draws exactly the reference's pixels, whichever way it takes.
+void TestWheelRenderer::matchesReference()
 {
     QFETCH(QSize, window);
     QFETCH(int, ringStep);
     QFETCH(int, wheelStep);
     QFETCH(int, fontSize);
-    PrizeTable table = m_table;
-    table.fontSize = fontSize;
-    const QImage literal = renderOnce(Mode::Literal, window, counters(ringStep, wheelStep), table);
-    const QImage cached = renderOnce(Mode::Cached, window, counters(ringStep, wheelStep), table);
-    QCOMPARE(differingPixels(cached, literal), 0);
-}
-
-void TestWheelRenderer::fastMatchesLiteral_data()
-{
-    QTest::addColumn<QSize>("window");
-    QTest::addColumn<int>("ringStep");
-    QTest::addColumn<int>("wheelStep");
-    QTest::addColumn<int>("fontSize");
-    QTest::addColumn<bool>("bandPath");
-
-    QTest::newRow("500 x 500 at rest") << QSize(500, 500) << 0 << 0 << 16 << true;
-    QTest::newRow("500 x 500 turned") << QSize(500, 500) << 17 << -6 << 16 << true;
-    QTest::newRow("1000 x 700") << QSize(1000, 700) << 29 << -2 << 16 << true;
-    QTest::newRow("451 x 800 large font") << QSize(451, 800) << 4 << -85 << 60 << true;
-    QTest::newRow("band reaching past the centre") << QSize(500, 500) << 9 << -1 << 250 << false;
-    QTest::newRow("negative fontSize") << QSize(500, 500) << 9 << -1 << -5 << false;
-    QTest::newRow("too small for the band") << QSize(150, 150) << 2 << -1 << 16 << false;
-}
-
-void TestWheelRenderer::fastMatchesLiteral()
-{
-    QFETCH(QSize, window);
-    QFETCH(int, ringStep);
-    QFETCH(int, wheelStep);
-    QFETCH(int, fontSize);
-    QFETCH(bool, bandPath);
+    QFETCH(Path, path);
     PrizeTable table = m_table;
     table.fontSize = fontSize;
 
-    WheelRenderer fast(Mode::Fast);
-    QFont font;
-    font.setFamily(QStringLiteral("Microsoft YaHei"));
-    const QImage frame = render(fast, window, counters(ringStep, wheelStep), table, font);
-    QCOMPARE(fast.lastPath() == Mode::Fast, bandPath);
-    const QImage literal = renderOnce(Mode::Literal, window, counters(ringStep, wheelStep), table);
-    QCOMPARE(differingPixels(frame, literal), 0);
+    WheelRenderer renderer;
+    Path drawn;
+    const QImage frame = render(renderer, window, counters(ringStep, wheelStep), table, &drawn);
+    QCOMPARE(drawn, path);
+    QCOMPARE(differingPixels(frame, reference(window, counters(ringStep, wheelStep), table)), 0);
 }
 
 void TestWheelRenderer::otherTargets_data()
 {
     QTest::addColumn<int>("format");
     QTest::addColumn<qreal>("pixelRatio");
-    QTest::addColumn<bool>("bandPath");
+    QTest::addColumn<Path>("path");
 
-    QTest::newRow("premultiplied ARGB") << int(QImage::Format_ARGB32_Premultiplied) << 1.0 << true;
-    QTest::newRow("24-bit RGB falls back") << int(QImage::Format_RGB888) << 1.0 << false;
-    QTest::newRow("high-DPI target falls back") << int(QImage::Format_RGB32) << 2.0 << false;
+    QTest::newRow("premultiplied ARGB") << int(QImage::Format_ARGB32_Premultiplied) << 1.0 << Path::Fast;
+    QTest::newRow("24-bit RGB falls back") << int(QImage::Format_RGB888) << 1.0 << Path::Cached;
+    QTest::newRow("high-DPI target falls back") << int(QImage::Format_RGB32) << 2.0 << Path::Cached;
 }
 
 // Targets a frame blit cannot serve exactly are drawn the cached way.
@@ -363,69 +388,67 @@ void TestWheelRenderer::otherTargets()
 {
     QFETCH(int, format);
     QFETCH(qreal, pixelRatio);
-    QFETCH(bool, bandPath);
+    QFETCH(Path, path);
     const QSize window(500, 500);
-    auto draw = [&](Mode mode, Mode *path) {
-        QImage target(window * pixelRatio, QImage::Format(format));
-        target.setDevicePixelRatio(pixelRatio);
-        target.fill(Qt::magenta);
-        WheelRenderer renderer(mode);
-        QFont font;
-        QPainter painter(&target);
-        renderer.paint(painter, window, counters(4, -1), m_table, font);
-        *path = renderer.lastPath();
-        return target;
-    };
-    Mode path;
-    const QImage literal = draw(Mode::Literal, &path);
-    const QImage fast = draw(Mode::Fast, &path);
-    QCOMPARE(path == Mode::Fast, bandPath);
-    QCOMPARE(differingPixels(fast, literal), 0);
+    const QImage blank = target(window, QImage::Format(format), pixelRatio);
+
+    const QFont font = LabelFont::forTable(m_table);
+    WheelRenderer renderer;
+    Path drawn;
+    const QImage frame = render(renderer, window, counters(4, -1), m_table, font, &drawn, blank);
+    QCOMPARE(drawn, path);
+    QCOMPARE(differingPixels(frame, reference(window, counters(4, -1), m_table, font, blank)), 0);
 }
 
 // One renderer kept across frames, as in the window: every change of a
 // counter, name, picture path, fontSize or window size shows in the next frame.
 void TestWheelRenderer::fastFollowsEveryChange()
 {
-    WheelRenderer fast(Mode::Fast);
-    QFont font;
-    font.setFamily(QStringLiteral("Microsoft YaHei"));
+    WheelRenderer renderer;
     PrizeTable table = m_table;
+    QFont font = LabelFont::forTable(table);
     QSize window(500, 500);
+    // The wheel steps at even frames; each other change comes at an odd one,
+    // so that it alone has to show.
     for (int frame = 0; frame < 24; ++frame) {
-        if (frame == 6)
+        if (frame == 7)
             table.prizes[2].name = QStringLiteral("new name");
         if (frame == 9)
             table.prizes[4].picture = picturePath(6);
-        if (frame == 12)
+        if (frame == 11)
+            font.setBold(true);
+        if (frame == 13) {
             table.fontSize = 22;
+            font.setPointSize(table.fontSize);
+        }
         if (frame == 15)
             window = QSize(640, 480);
-        // Ring products below a turn, where the literal way's unreduced angle is the same.
+        // Ring products below a turn, where the reference's unreduced angle is the same.
         const Counters c = counters(frame * 3 % 36, -(frame / 2));
-        const QImage fastFrame = render(fast, window, c, table, font);
-        QCOMPARE(fast.lastPath(), Mode::Fast);
-        const QImage literal = renderOnce(Mode::Literal, window, c, table);
-        QVERIFY2(differingPixels(fastFrame, literal) == 0, qPrintable(QString("frame %1").arg(frame)));
+        Path drawn;
+        const QImage programFrame = render(renderer, window, c, table, font, &drawn, target(window));
+        QCOMPARE(drawn, Path::Fast);
+        QVERIFY2(differingPixels(programFrame, reference(window, c, table, font, target(window))) == 0,
+                 qPrintable(QString("frame %1").arg(frame)));
     }
 }
 
-// The literal way rotates by the unreduced product; the program by the
+// The reference rotates by the unreduced product; the program by the
 // product reduced to a turn. The two rotations sample a few pixels differently.
-void TestWheelRenderer::fastStaysCloseForUnreducedAngles()
+void TestWheelRenderer::staysCloseForUnreducedAngles()
 {
     const QSize window(500, 500);
     const Counters c = counters(1000, 0); // 10000 degrees, the same as 280
-    const QImage fast = renderOnce(Mode::Fast, window, c, m_table);
-    const QImage literal = renderOnce(Mode::Literal, window, c, m_table);
+    const QImage program = renderOnce(Drawer::Program, window, c, m_table);
+    const QImage literal = reference(window, c, m_table);
     int differing = 0;
     for (int y = 1; y < window.height() - 1; ++y) {
         for (int x = 1; x < window.width() - 1; ++x) {
-            if (fast.pixel(x, y) == literal.pixel(x, y))
+            if (program.pixel(x, y) == literal.pixel(x, y))
                 continue;
             ++differing;
             // Isolated: no two differing pixels side by side in a row.
-            QVERIFY(fast.pixel(x + 1, y) == literal.pixel(x + 1, y));
+            QVERIFY(program.pixel(x + 1, y) == literal.pixel(x + 1, y));
         }
     }
     QVERIFY2(differing <= window.width() * window.height() / 1000, qPrintable(QString::number(differing)));
@@ -435,19 +458,32 @@ void TestWheelRenderer::ringAngleAtExtremeSteps_data()
 {
     QTest::addColumn<int>("ringStep");
     QTest::addColumn<int>("degreesPerStep");
+    QTest::addColumn<QSize>("window");
+    QTest::addColumn<Path>("path");
 
-    QTest::newRow("largest step") << INT_MAX << 10;
-    QTest::newRow("one before the largest") << INT_MAX - 1 << 10;
-    QTest::newRow("smallest step") << INT_MIN << 10;
-    QTest::newRow("largest step, 7 degrees") << INT_MAX << 7;
+    const struct
+    {
+        const char *name;
+        QSize window;
+        Path path;
+    } ways[] = { { "fast", QSize(500, 500), Path::Fast }, { "too small for the band", QSize(150, 150), Path::Cached } };
+    for (const auto &way : ways) {
+        auto row = [&](const char *what) { return QByteArray(what) + ", " + way.name; };
+        QTest::newRow(row("largest step").constData()) << INT_MAX << 10 << way.window << way.path;
+        QTest::newRow(row("one before the largest").constData()) << INT_MAX - 1 << 10 << way.window << way.path;
+        QTest::newRow(row("smallest step").constData()) << INT_MIN << 10 << way.window << way.path;
+        QTest::newRow(row("largest step, 7 degrees").constData()) << INT_MAX << 7 << way.window << way.path;
+    }
 }
 
 // Far beyond the 32-bit product the ring shows the product modulo 360:
-// exactly the frame the literal way draws at that reduced angle.
+// exactly the frame the reference draws at that reduced angle.
 void TestWheelRenderer::ringAngleAtExtremeSteps()
 {
     QFETCH(int, ringStep);
     QFETCH(int, degreesPerStep);
+    QFETCH(QSize, window);
+    QFETCH(Path, path);
     Counters extreme = counters(ringStep, -2);
     extreme.ringDegreesPerStep = degreesPerStep;
     const long long exact = (static_cast<long long>(ringStep) * degreesPerStep % 360 + 360) % 360;
@@ -455,10 +491,11 @@ void TestWheelRenderer::ringAngleAtExtremeSteps()
     Counters reduced = counters(int(exact), -2);
     reduced.ringDegreesPerStep = 1;
 
-    const QSize window(500, 500);
-    const QImage literal = renderOnce(Mode::Literal, window, reduced, m_table);
-    QCOMPARE(differingPixels(renderOnce(Mode::Fast, window, extreme, m_table), literal), 0);
-    QCOMPARE(differingPixels(renderOnce(Mode::Cached, window, extreme, m_table), literal), 0);
+    WheelRenderer renderer;
+    Path drawn;
+    const QImage frame = render(renderer, window, extreme, m_table, &drawn);
+    QCOMPARE(drawn, path);
+    QCOMPARE(differingPixels(frame, reference(window, reduced, m_table)), 0);
 }
 
 void TestWheelRenderer::replacedPictureShowsAtNextPaint()
@@ -472,20 +509,20 @@ void TestWheelRenderer::replacedPictureShowsAtNextPaint()
     table.prizes[0].picture = path;
 
     WheelRenderer renderer;
-    QFont font;
+    const WheelRendererProbe probe(renderer);
     const QSize window(500, 500);
-    QVERIFY(near(render(renderer, window, counters(0, 0), table, font).pixel(pictureCentre(window)), qRgb(255, 0, 0)));
-    const int decodes = renderer.pictureDecodeCount();
-    render(renderer, window, counters(1, 0), table, font);
-    QCOMPARE(renderer.pictureDecodeCount(), decodes); // nothing changed, nothing decoded
+    QVERIFY(near(render(renderer, window, counters(0, 0), table).pixel(pictureCentre(window)), qRgb(255, 0, 0)));
+    const int decodes = probe.pictureDecodes();
+    render(renderer, window, counters(1, 0), table);
+    QCOMPARE(probe.pictureDecodes(), decodes); // nothing changed, nothing decoded
 
     // Same path, same size on disk, rewritten in place at once.
     QImage blue(100, 100, QImage::Format_RGB32);
     blue.fill(Qt::blue);
     QCOMPARE(encoded(blue, "BMP").size(), encoded(red, "BMP").size());
-    QVERIFY(writeFile(path, encoded(blue, "BMP")));
-    QVERIFY(near(render(renderer, window, counters(2, 0), table, font).pixel(pictureCentre(window)), qRgb(0, 0, 255)));
-    QCOMPARE(renderer.pictureDecodeCount(), decodes + 1);
+    QVERIFY(TestFiles::write(path, encoded(blue, "BMP")));
+    QVERIFY(near(render(renderer, window, counters(2, 0), table).pixel(pictureCentre(window)), qRgb(0, 0, 255)));
+    QCOMPARE(probe.pictureDecodes(), decodes + 1);
 }
 
 void TestWheelRenderer::hostilePicturesDrawNothing_data()
@@ -495,16 +532,16 @@ void TestWheelRenderer::hostilePicturesDrawNothing_data()
 
     const QByteArray png = encoded(noise(QSize(100, 100)), "PNG");
     const QString d = m_dir.path() + QLatin1Char('/');
-    QVERIFY(writeFile(d + "corrupt.png", QByteArray("\x89PNG\r\n\x1a\n", 8) + QByteArray(300, '\x5a')));
-    QVERIFY(writeFile(d + "truncated.png", png.left(png.size() / 2)));
-    QVERIFY(writeFile(d + "empty.png", QByteArray()));
-    QVERIFY(writeFile(d + "text.jpg", "not a picture at all\n"));
-    QVERIFY(writeFile(d + "png-named.jpg", png));
+    QVERIFY(TestFiles::write(d + "corrupt.png", QByteArray("\x89PNG\r\n\x1a\n", 8) + QByteArray(300, '\x5a')));
+    QVERIFY(TestFiles::write(d + "truncated.png", png.left(png.size() / 2)));
+    QVERIFY(TestFiles::write(d + "empty.png", QByteArray()));
+    QVERIFY(TestFiles::write(d + "text.jpg", "not a picture at all\n"));
+    QVERIFY(TestFiles::write(d + "png-named.jpg", png));
     QVERIFY(QDir(d).mkpath("folder.png"));
     QCOMPARE(::mkfifo(QFile::encodeName(d + "pipe.png").constData(), 0600), 0);
     QCOMPARE(::symlink("nowhere.png", QFile::encodeName(d + "dangling.png").constData()), 0);
-    QVERIFY(writeFile(d + "gigantic.png", pngHeaderOnly(100000, 100000)));
-    QVERIFY(writeFile(d + "huge.jpg", jpegClaiming(60000, 60000)));
+    QVERIFY(TestFiles::write(d + "gigantic.png", pngHeaderOnly(100000, 100000)));
+    QVERIFY(TestFiles::write(d + "huge.jpg", jpegClaiming(60000, 60000)));
 
     QTest::newRow("corrupt") << d + "corrupt.png" << false;
     QTest::newRow("truncated") << d + "truncated.png" << false;
@@ -529,15 +566,16 @@ void TestWheelRenderer::hostilePicturesDrawNothing()
     table.prizes[0].picture = path;
 
     WheelRenderer renderer;
-    QFont font;
-    const QImage frame = render(renderer, window, counters(0, 0), table, font);
-    const int decodes = renderer.pictureDecodeCount();
-    render(renderer, window, counters(1, 0), table, font);
-    QCOMPARE(renderer.pictureDecodeCount(), decodes); // a failure is remembered, not retried every frame
+    const WheelRendererProbe probe(renderer);
+    const QImage frame = render(renderer, window, counters(0, 0), table);
+    const int decodes = probe.pictureDecodes();
+    render(renderer, window, counters(1, 0), table);
+    QCOMPARE(probe.pictureDecodes(), decodes); // a failure is remembered, not retried every frame
 
+    // Not the reference: it would open the pipe and the device.
     PrizeTable missing = m_table;
     missing.prizes[0].picture = m_dir.filePath("missing.png");
-    const QImage nothing = renderOnce(Mode::Fast, window, counters(0, 0), missing);
+    const QImage nothing = renderOnce(Drawer::Program, window, counters(0, 0), missing);
     QCOMPARE(differingPixels(frame, nothing) == 0, !draws);
 }
 
@@ -564,45 +602,59 @@ void TestWheelRenderer::largePicturesAreReducedOnce()
     table.prizes[0].picture = path;
 
     WheelRenderer renderer;
-    QFont font;
-    const int before = renderer.pictureDecodeCount();
+    const WheelRendererProbe probe(renderer);
     for (const QSize window : { QSize(500, 500), QSize(900, 700), QSize(300, 300) }) {
-        const QImage frame = render(renderer, window, counters(0, 0), table, font);
+        const QImage frame = render(renderer, window, counters(0, 0), table);
         QVERIFY(near(frame.pixel(pictureCentre(window)), qRgb(0, 200, 0)));
     }
-    QCOMPARE(renderer.pictureDecodeCount() - before, PrizeTable::prizeCount);
+    QCOMPARE(probe.pictureDecodes(), PrizeTable::prizeCount);
+}
+
+void TestWheelRenderer::fontSizeZeroHidesNames_data()
+{
+    QTest::addColumn<Drawer>("drawer");
+
+    QTest::newRow("reference") << Drawer::Reference;
+    QTest::newRow("program") << Drawer::Program;
 }
 
 void TestWheelRenderer::fontSizeZeroHidesNames()
 {
+    QFETCH(Drawer, drawer);
     const QSize window(500, 500);
+    auto withoutNames = [](PrizeTable table) {
+        for (auto &prize : table.prizes)
+            prize.name.clear();
+        return table;
+    };
     PrizeTable named = m_table;
     named.fontSize = 0;
-    PrizeTable unnamed = named;
-    for (auto &prize : unnamed.prizes)
-        prize.name.clear();
+    // The window's font keeps its last positive size.
+    QFont font = LabelFont::forTable(named);
+    font.setPointSize(16);
+    WheelRenderer renderer;
+    const QImage withNames = drawer == Drawer::Reference
+        ? reference(window, counters(0, 0), named, font, target(window))
+        : render(renderer, window, counters(0, 0), named, font, nullptr, target(window));
+    QCOMPARE(differingPixels(withNames, renderOnce(drawer, window, counters(0, 0), withoutNames(named))), 0);
 
-    for (const Mode mode : { Mode::Literal, Mode::Fast }) {
-        WheelRenderer renderer(mode);
-        QFont font;
-        font.setPointSize(16);
-        const QImage withNames = render(renderer, window, counters(0, 0), named, font);
-        QCOMPARE(font.pointSize(), 16); // the font keeps its size
-        QCOMPARE(differingPixels(withNames, renderOnce(mode, window, counters(0, 0), unnamed)), 0);
-    }
     // The names do show at a positive size.
-    QVERIFY(differingPixels(renderOnce(Mode::Fast, window, counters(0, 0), m_table),
-                            [&] {
-                                PrizeTable t = m_table;
-                                for (auto &prize : t.prizes)
-                                    prize.name.clear();
-                                return renderOnce(Mode::Fast, window, counters(0, 0), t);
-                            }())
+    QVERIFY(differingPixels(renderOnce(drawer, window, counters(0, 0), m_table),
+                            renderOnce(drawer, window, counters(0, 0), withoutNames(m_table)))
             > 0);
+}
+
+void TestWheelRenderer::hugeNameIsDrawnFromItsStart_data()
+{
+    QTest::addColumn<Drawer>("drawer");
+
+    QTest::newRow("reference") << Drawer::Reference;
+    QTest::newRow("program") << Drawer::Program;
 }
 
 void TestWheelRenderer::hugeNameIsDrawnFromItsStart()
 {
+    QFETCH(Drawer, drawer);
     // A megabyte name, as a hand-edited file may hold, is laid out only as far
     // as its first 1024 characters. Text taller than its band shows its first
     // lines, so the frame is the same as with the whole name.
@@ -614,12 +666,10 @@ void TestWheelRenderer::hugeNameIsDrawnFromItsStart()
     cut.prizes[0].name = head;
     cut.prizes[3].name = QString(1023, QLatin1Char('A'));
     const QSize window(500, 500);
-    for (const Mode mode : { Mode::Literal, Mode::Fast })
-        QCOMPARE(differingPixels(renderOnce(mode, window, counters(0, 0), huge),
-                                 renderOnce(mode, window, counters(0, 0), cut)),
-                 0);
+    QCOMPARE(differingPixels(renderOnce(drawer, window, counters(0, 0), huge),
+                             renderOnce(drawer, window, counters(0, 0), cut)),
+             0);
 }
 
 QTEST_MAIN(TestWheelRenderer)
 #include "tst_wheelrenderer.moc"
-

@@ -8,4 +8,4 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/deps.sh --test
 tools/build.sh
-WHEEL_BINARY=build/app/luckywheel exec python3 tests/e2e/robustness.py "$@"
+WHEEL_BINARY=build/app/luckywheel WHEEL_GEOMETRY=build/tests/support/wheelgeometry exec python3 tests/e2e/robustness.py "$@"

@@ -4,7 +4,8 @@ hostile.py) on a private Xvfb and checks, case by case, that it comes up and
 stays alive, that the ring of lights turns about as often as with ordinary
 files, that memory stays bounded, and that no file it was given changed.
 
-Usage: WHEEL_BINARY=build/app/luckywheel python3 robustness.py [--quick] [name filter]
+Usage: WHEEL_BINARY=build/app/luckywheel WHEEL_GEOMETRY=build/tests/support/wheelgeometry \
+    python3 robustness.py [--quick] [name filter]
 Exit status 0 when every case passes; a table of the measurements either way.
 """
 

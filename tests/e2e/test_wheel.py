@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """The real program in a real (virtual) X window, driven as an operator would.
 
-Run one group with: WHEEL_BINARY=build/app/luckywheel python3 test_wheel.py StartupTest
+Run one group with:
+    WHEEL_BINARY=build/app/luckywheel WHEEL_GEOMETRY=build/tests/support/wheelgeometry \
+        python3 test_wheel.py StartupTest
 When $WHEEL_E2E_ARTIFACTS names a folder, each test leaves its last
 screenshot (PPM) and the program's output there; ctest sets it to
 tests/e2e/artifacts in the build folder.
@@ -188,7 +190,7 @@ class StartupTest(WheelTestCase):
         self.assertGreater(gold, 0, "badge shows no golden character")
 
     def assert_pointer(self, shot, wheel):
-        left, top, width, height = wheel.pointer_rect()
+        left, top, width, height = wheel.pointer
         # The upper part of the pointer stands above the badge: its middle
         # column is dark, its top corners are not, since the tip points up.
         column = [shot.pixel(wheel.cx, wheel.cy + y)
@@ -200,9 +202,9 @@ class StartupTest(WheelTestCase):
             self.assertGreaterEqual(luminance(corner), 90, "the pointer's top is not a tip")
 
     def assert_default_names(self, shot, wheel):
-        left, top, width = wheel.name_band()
+        left, top, width, height = wheel.name_band
         band = [shot.pixel(*wheel.to_window(x, y))
-                for x in range(left, left + width) for y in range(top, top + 2 * 16)]
+                for x in range(left, left + width) for y in range(top, top + height)]
         label = sum(1 for p in band if close(p, LABEL_COLOUR, 40))
         self.assertGreater(label, 30, "no prize name in the label colour at the top")
 
@@ -252,8 +254,7 @@ class SpinTest(WheelTestCase):
 
     def assert_centred_at_top(self, shot, wheel, rgb):
         side = wheel.picture_side
-        left = wheel.cx + int(wheel.s * -0.06491111111111111)
-        top = wheel.cy + int(wheel.s * -0.3074222222222222)
+        left, top = wheel.to_window(wheel.picture.x, wheel.picture.y)
         middle_y = top + side // 2
         inside = [(left + 1, middle_y), (left + side - 2, middle_y), (left + side // 2, top + 1),
                   (left + side // 2, top + side - 2)]

@@ -1,29 +1,20 @@
 """Where the wheel draws what, in window pixels, and what colours to expect.
 
-The factors are the renderer's own scale constants; all double-to-int
-conversions truncate toward zero, as the renderer does.
+The rectangles come from the program's own geometry: the wheelgeometry tool,
+built with the tests and named by $WHEEL_GEOMETRY, prints them for a window
+size and label font size (tests/support/wheelgeometrytool.cpp).
 """
 
 import colorsys
+import functools
+import json
 import math
-
-RING_FACTOR = 0.9555555555555556
-DISC_FACTOR = 0.8666666666666667
-BADGE_FACTOR = 0.24444444444444444
-POINTER_FACTOR = 0.044444444444444446
-POINTER_LIFT = 3.8
-ICON_FACTOR = 0.12984444444444446
-ICON_X_FACTOR = -0.06491111111111111
-ICON_Y_FACTOR = -0.3074222222222222
-TEXT_X_FACTOR = -0.13333333333333333
-TEXT_Y_FACTOR = -0.38964444444444446
-TEXT_WIDTH_FACTOR = 0.26666666666666666
+import os
+import subprocess
+from collections import namedtuple
 
 SECTORS = 8
 SECTOR_DEGREES = 45
-# Between the badge (radius 0.122 S) and the inner edge of the prize
-# pictures (0.178 S) the disc shows its plain sector colour.
-SECTOR_SAMPLE_RADIUS = 0.15
 LABEL_COLOUR = (0, 160, 230)
 
 # The sector disc's colours clockwise from the top, as hue ranges in degrees.
@@ -36,8 +27,17 @@ SECTOR_HUES = {
 SECTOR_COLOURS = ["cyan", "deep pink", "green", "yellow"] * 2
 
 
-def trunc(value):
-    return int(value)
+Rect = namedtuple("Rect", "x y width height")
+
+
+@functools.lru_cache(maxsize=None)
+def computed(width, height, font_size=None):
+    """The program's geometry for the window size, as the tool prints it."""
+    tool = os.environ.get("WHEEL_GEOMETRY", "")
+    if not tool or not os.access(tool, os.X_OK):
+        raise RuntimeError(f"WHEEL_GEOMETRY must name the built wheelgeometry tool, got {tool!r}")
+    args = [tool, str(width), str(height)] + ([] if font_size is None else [str(font_size)])
+    return json.loads(subprocess.run(args, check=True, capture_output=True, text=True).stdout)
 
 
 def rotate(x, y, degrees):
@@ -47,62 +47,55 @@ def rotate(x, y, degrees):
 
 
 class WheelGeometry:
-    def __init__(self, width, height):
-        self.cx = width // 2
-        self.cy = height // 2
-        self.s = float(min(width, height))
+    def __init__(self, width, height, font_size=None):
+        data = computed(width, height, font_size)
+        self.cx = data["centre"]["x"]
+        self.cy = data["centre"]["y"]
+        self.s = float(data["wheelSize"])
+        self.ring, self.disc, self.badge, self.pointer, self.picture, self.name_band = (
+            Rect(**data[name]) for name in ("ring", "disc", "badge", "pointer", "picture", "nameBand"))
 
     def to_window(self, x, y):
         return self.cx + x, self.cy + y
 
     @property
     def picture_side(self):
-        return trunc(self.s * ICON_FACTOR)
+        return self.picture.width
 
     @property
     def badge_radius(self):
-        return trunc(self.s * BADGE_FACTOR) / 2
+        return self.badge.width / 2
 
     @property
     def disc_radius(self):
-        return trunc(self.s * DISC_FACTOR) / 2
+        return self.disc.width / 2
 
     @property
     def ring_radius(self):
-        return trunc(self.s * RING_FACTOR) / 2
+        return self.ring.width / 2
 
     def picture_centre(self, angle):
         """Centre of the prize picture drawn at angle degrees from the top."""
         side = self.picture_side
-        x = trunc(self.s * ICON_X_FACTOR) + side / 2
-        y = trunc(self.s * ICON_Y_FACTOR) + side / 2
+        x = self.picture.x + side / 2
+        y = self.picture.y + side / 2
         return self.to_window(*rotate(x, y, angle))
 
     def picture_points(self, angle, inset=0.3):
         """Points well inside the turned picture square, for sampling."""
         side = self.picture_side
-        left = trunc(self.s * ICON_X_FACTOR)
-        top = trunc(self.s * ICON_Y_FACTOR)
         points = []
         for fx in (inset, 0.5, 1 - inset):
             for fy in (inset, 0.5, 1 - inset):
-                points.append(self.to_window(*rotate(left + fx * side, top + fy * side, angle)))
+                points.append(self.to_window(*rotate(self.picture.x + fx * side, self.picture.y + fy * side,
+                                                     angle)))
         return points
 
     def sector_sample(self, k, angle_offset=0):
-        """A point of plain disc colour on the middle line of sector k."""
-        r = self.s * SECTOR_SAMPLE_RADIUS
+        """A point of plain disc colour on the middle line of sector k: midway
+        between the badge and the inner edge of the prize pictures."""
+        r = (self.badge_radius - (self.picture.y + self.picture.height)) / 2
         return self.to_window(*rotate(0, -r, SECTOR_DEGREES * k + angle_offset))
-
-    def pointer_rect(self):
-        p = self.s * POINTER_FACTOR
-        left, top = trunc(-(p * 0.5)), trunc(-(p * POINTER_LIFT))
-        return left, top, trunc(p), trunc(p + p)
-
-    def name_band(self):
-        left = trunc(self.s * TEXT_X_FACTOR)
-        top = trunc(self.s * TEXT_Y_FACTOR)
-        return left, top, trunc(self.s * TEXT_WIDTH_FACTOR)
 
     def disc_grid(self, step=6, radius_factor=0.38):
         """Window points inside the disc, clear of the ring of lights."""

@@ -52,6 +52,10 @@ void drawFrame(const PrizeTable &table)
 {
     QImage frame(frameSide, frameSide, QImage::Format_ARGB32_Premultiplied);
     frame.fill(Qt::black);
+    // The label font follows the table as the window's does, keeping its
+    // previous size when the table's is below 1.
+    if (table.fontSize > 0)
+        labelFont->setPointSize(table.fontSize);
     QPainter painter(&frame);
     renderer->paint(painter, frame.size(), WheelRenderer::Counters(), table, *labelFont);
 }

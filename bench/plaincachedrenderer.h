@@ -1,0 +1,25 @@
+#pragma once
+
+#include "mainwindow/picturecache.h"
+#include "mainwindow/wheelrenderer.h"
+#include "prizes/prizetable.h"
+#include "resources/builtinimages.h"
+
+#include <QSize>
+
+class QFont;
+class QPainter;
+
+// The wheel drawn layer by layer at every frame from images decoded and
+// scaled once, at the program's angles: what the program's renderer would
+// cost without its finished frame and ring band. A benchmark contender only.
+class PlainCachedRenderer
+{
+public:
+    void paint(QPainter &painter, QSize size, const WheelRenderer::Counters &counters, const PrizeTable &table,
+               const QFont &labelFont);
+
+private:
+    BuiltinImages m_builtins;
+    PictureCache m_pictures;
+};

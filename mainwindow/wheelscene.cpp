@@ -1,0 +1,90 @@
+#include "mainwindow/wheelscene.h"
+
+#include <QColor>
+#include <QFont>
+#include <QPainter>
+#include <QTextOption>
+
+namespace {
+
+const QColor labelColour(0, 160, 230);
+// Each prize label sits one sector further on, whatever the wheel's step size.
+constexpr qreal labelSpacingDegrees = 45;
+// Laying out a name costs time in proportion to its length, at every wheel
+// step: a megabyte name from a hand-edited file would freeze the spin for
+// seconds. No band shows anywhere near this many characters.
+constexpr int maxDrawnNameLength = 1024;
+
+} // namespace
+
+void WheelScene::draw(QPainter &painter, const WheelGeometry &g, const Angles &angles, const PrizeTable &table,
+                      const QFont &labelFont) const
+{
+    painter.save();
+    drawBackground(painter, g, background);
+    drawRing(painter, g, ring, angles.ring);
+    drawDisc(painter, g, disc, angles.disc);
+    drawBadgeAndPointer(painter, g, badge, pointer);
+    drawLabels(painter, g, angles.labels, table, pictures, labelFont);
+    painter.restore();
+}
+
+void WheelScene::drawBackground(QPainter &painter, const WheelGeometry &g, const QImage &background)
+{
+    painter.resetTransform();
+    painter.translate(g.centre);
+    painter.drawImage(-g.centre, background);
+}
+
+void WheelScene::drawRing(QPainter &painter, const WheelGeometry &g, const QImage &ring, qreal angle)
+{
+    painter.resetTransform();
+    painter.translate(g.centre);
+    painter.rotate(angle);
+    painter.drawImage(g.ring.topLeft(), ring);
+}
+
+void WheelScene::drawDisc(QPainter &painter, const WheelGeometry &g, const QImage &disc, qreal angle)
+{
+    painter.resetTransform();
+    painter.translate(g.centre);
+    painter.rotate(angle);
+    painter.drawImage(g.disc.topLeft(), disc);
+}
+
+void WheelScene::drawBadgeAndPointer(QPainter &painter, const WheelGeometry &g, const QImage &badge,
+                                     const QImage &pointer)
+{
+    painter.resetTransform();
+    painter.translate(g.centre);
+    painter.drawImage(g.badge.topLeft(), badge);
+    painter.drawImage(g.pointer.topLeft(), pointer);
+}
+
+QString WheelScene::drawnName(const QString &name)
+{
+    if (name.size() <= maxDrawnNameLength)
+        return name;
+    int length = maxDrawnNameLength;
+    if (name.at(length - 1).isHighSurrogate())
+        --length; // keep a character outside the BMP whole
+    return name.left(length);
+}
+
+void WheelScene::drawLabels(QPainter &painter, const WheelGeometry &g, qreal angle, const PrizeTable &table,
+                            const Pictures &pictures, const QFont &labelFont)
+{
+    painter.resetTransform();
+    painter.translate(g.centre);
+    painter.rotate(angle);
+    painter.setFont(labelFont);
+    painter.setPen(labelColour);
+    // Word wrap stays on; a name that does not fit is cut off at the band's edges.
+    const QTextOption centred(Qt::AlignCenter);
+    for (int k = 0; k < PrizeTable::prizeCount; ++k) {
+        if (k != 0)
+            painter.rotate(labelSpacingDegrees);
+        painter.drawText(g.nameBand, drawnName(table.prizes[k].name), centred);
+        painter.drawImage(g.picture.topLeft(), pictures[k]);
+    }
+}

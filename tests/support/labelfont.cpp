@@ -1,0 +1,10 @@
+#include "labelfont.h"
+
+QFont LabelFont::forTable(const PrizeTable &table)
+{
+    QFont font;
+    font.setFamily(QStringLiteral("Microsoft YaHei"));
+    if (table.fontSize > 0)
+        font.setPointSize(table.fontSize);
+    return font;
+}
