@@ -9,6 +9,7 @@
 
 #include "labelfont.h"
 #include "plaincachedrenderer.h"
+#include "widgettestaccess.h"
 #include "mainwindow/widget.h"
 #include "prizes/form.h"
 #include "prizes/prizetable.h"
@@ -51,15 +52,15 @@ class PlainCachedWidget : public Widget
 protected:
     void paintEvent(QPaintEvent *) override
     {
-        const PrizeTable &table = settings()->prizeTable();
+        const PrizeTable &table = WidgetTestAccess::settings(*this)->prizeTable();
         if (table.fontSize > 0)
             m_font.setPointSize(table.fontSize);
         QPainter painter(this);
-        m_renderer.paint(painter, size(), counters(), table, m_font);
+        m_renderer.paint(painter, size(), WidgetTestAccess::counters(*this), table, m_font);
     }
 
 private:
-    QFont m_font = LabelFont::forTable(settings()->prizeTable());
+    QFont m_font = LabelFont::forTable(WidgetTestAccess::settings(*this)->prizeTable());
     PlainCachedRenderer m_renderer;
 };
 
