@@ -1,8 +1,8 @@
 // Offscreen frame times of the literal reference renderer, plain cached
 // drawing, the program's renderer and a bare full-window blit, and the memory
 // the program's renderer needs with eight camera photos as prize pictures.
-// Not a test: it prints figures (see README.md), after checking once per
-// size that the contenders draw the same frame.
+// Not a test: it prints figures (see README.md), and checks once per size
+// that the contenders draw the same frame.
 
 #include "labelfont.h"
 #include "plaincachedrenderer.h"
@@ -130,10 +130,6 @@ bool sameFrames(QSize size, const PrizeTable &table, const QFont &font)
 bool benchSize(QSize size, const PrizeTable &table, QTextStream &out)
 {
     const QFont font = LabelFont::forTable(table);
-    if (!sameFrames(size, table, font)) {
-        out << size.width() << "x" << size.height() << ": the contenders draw different frames\n";
-        return false;
-    }
     QImage device(size, QImage::Format_RGB32); // the format of the window's backing store
     QImage opaque(size, QImage::Format_RGB32);
     opaque.fill(Qt::darkCyan);
@@ -192,6 +188,14 @@ bool benchSize(QSize size, const PrizeTable &table, QTextStream &out)
                .arg(sp.median / ss2.median, 0, 'f', 1)
                .arg(sp.median / si2.median, 0, 'f', 1);
     out.flush();
+    // Checked after the timings, so that the passes start from the same heap
+    // as they always did: frame buffers placed differently blit at
+    // different speeds, which would move the figures without any change in
+    // the renderer.
+    if (!sameFrames(size, table, font)) {
+        out << "  the contenders drew different frames: the figures above are void\n";
+        return false;
+    }
     return true;
 }
 
