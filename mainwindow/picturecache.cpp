@@ -115,9 +115,16 @@ void PictureCache::decode(Entry &entry, const QString &path, int side)
 
 QImage PictureCache::read(QImageReader &reader, Entry &entry, int side, std::int64_t fileSize)
 {
-    const QSize size = reader.size();
-    if (!size.isValid() || size.isEmpty())
+    // Phones and cameras store the pixels as the sensor lay and tag how to
+    // show them. The reader turns the picture after decoding it, so sizes
+    // here are those of the picture as shown, and the size to decode at is
+    // given as stored.
+    reader.setAutoTransform(true);
+    const QSize stored = reader.size();
+    if (!stored.isValid() || stored.isEmpty())
         return QImage(); // no header we can trust, so no bound on the decode
+    const bool sideways = reader.transformation().testFlag(QImageIOHandler::TransformationRotate90);
+    const QSize size = sideways ? stored.transposed() : stored;
     entry.sourceSize = size;
 
     const int bound = std::max(workingSide, side);
@@ -125,7 +132,7 @@ QImage PictureCache::read(QImageReader &reader, Entry &entry, int side, std::int
     QSize decoded = size;
     const bool isJpeg = reader.format() == "jpeg";
     if (working != size && reader.supportsOption(QImageIOHandler::ScaledSize)) {
-        reader.setScaledSize(working);
+        reader.setScaledSize(sideways ? working.transposed() : working);
         if (isJpeg)
             decoded = jpegDecodeSize(size, working);
     }

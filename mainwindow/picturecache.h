@@ -38,7 +38,9 @@ public:
     static constexpr int workingSide = 256;
 
     // The picture at path scaled to side × side (aspect ratio ignored, no
-    // smoothing), with the identity of the file it came from.
+    // smoothing), with the identity of the file it came from. A picture
+    // tagged with an orientation (photos from phones and cameras, in JPEG or
+    // TIFF) is turned and mirrored as the tag says, as viewers show it.
     Picture fetch(const QString &path, int side);
 
     // Drops entries not fetched since the previous call; call once per frame.
@@ -54,7 +56,7 @@ private:
     {
         Identity identity;
         QImage working;         // the decoded picture, possibly reduced
-        QSize sourceSize;       // size announced by the file
+        QSize sourceSize;       // size announced by the file, turned as the picture is shown
         int scaledSide = -1;
         QImage scaled;
         bool usedThisFrame = true;

@@ -1,5 +1,13 @@
 #include "prizes/initext.h"
 
+#include <optional>
+
+#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
+#include <QStringDecoder>
+#else
+#include <QTextCodec>
+#endif
+
 namespace {
 
 const QByteArray utf8Bom("\xEF\xBB\xBF");
@@ -40,6 +48,60 @@ bool isValidUtf8(const QByteArray &bytes)
         i += length;
     }
     return true;
+}
+
+// Whether every byte outside ASCII belongs to a two-byte GBK character: a
+// lead byte 0x81-0xFE and a trail byte 0x40-0x7E or 0x80-0xFE. The decoders
+// map the single bytes 0x80 and 0xFF too (to the euro sign and a private
+// character), but no GBK editor writes them; refusing them, and any lead byte
+// before a space, a line end or punctuation, keeps most Latin-1 text out.
+bool isValidGbk(const QByteArray &bytes)
+{
+    for (int i = 0; i < bytes.size(); ++i) {
+        const uint lead = uchar(bytes.at(i));
+        if (lead < 0x80)
+            continue;
+        if (lead == 0x80 || lead == 0xFF || i + 1 == bytes.size())
+            return false;
+        const uint trail = uchar(bytes.at(++i));
+        if (trail < 0x40 || trail == 0x7F || trail == 0xFF)
+            return false;
+    }
+    return true;
+}
+
+// The text of bytes that isValidGbk() accepted, or nothing when the decoder
+// refuses them too. Qt 5 decodes GBK with QTextCodec, Qt 6 with
+// QStringDecoder; both go to the same ICU converter.
+std::optional<QString> fromGbk(const QByteArray &bytes)
+{
+    QString text;
+#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
+    QStringDecoder decoder("GBK");
+    if (!decoder.isValid())
+        return std::nullopt;
+    text = decoder.decode(bytes);
+    if (decoder.hasError())
+        return std::nullopt;
+#else
+    QTextCodec *codec = QTextCodec::codecForName("GBK");
+    if (!codec)
+        return std::nullopt;
+    QTextCodec::ConverterState state(QTextCodec::ConvertInvalidToNull);
+    text = codec->toUnicode(bytes.constData(), bytes.size(), &state);
+    if (state.invalidChars > 0 || state.remainingChars > 0)
+        return std::nullopt;
+#endif
+    // Qt 5's ICU codec substitutes without counting the invalid characters;
+    // no GBK character stands for the replacement character itself.
+    if (text.contains(QChar::ReplacementCharacter))
+        return std::nullopt;
+    return text;
+}
+
+QByteArray withoutBom(const QByteArray &bytes)
+{
+    return bytes.startsWith(utf8Bom) ? bytes.mid(utf8Bom.size()) : bytes;
 }
 
 bool isHexDigit(QChar c)
@@ -154,8 +216,11 @@ IniText::Encoding IniText::detect(const QByteArray &bytes)
 {
     if (isAscii(bytes))
         return Encoding::Ascii;
-    if (isValidUtf8(bytes))
+    const QByteArray text = withoutBom(bytes);
+    if (isValidUtf8(text))
         return Encoding::Utf8;
+    if (isValidGbk(text) && fromGbk(text))
+        return Encoding::Gbk;
     return Encoding::Latin1;
 }
 
@@ -165,11 +230,13 @@ QString IniText::decode(const QByteArray &bytes)
     case Encoding::Ascii:
         return QString::fromLatin1(bytes);
     case Encoding::Utf8:
-        return QString::fromUtf8(bytes.startsWith(utf8Bom) ? bytes.mid(utf8Bom.size()) : bytes);
+        return QString::fromUtf8(withoutBom(bytes));
+    case Encoding::Gbk:
+        return fromGbk(withoutBom(bytes)).value_or(QString());
     case Encoding::Latin1:
         break;
     }
-    return QString::fromLatin1(bytes);
+    return QString::fromLatin1(withoutBom(bytes));
 }
 
 QByteArray IniText::escaped(const QByteArray &bytes)

@@ -50,11 +50,11 @@ private slots:
     void savedFileIsEscapedAsciiInEveryBuild();
     void handEditedEncoding_data();
     void handEditedEncoding();
+    void savedHandEditedFileIsTheProgramsOwnForm_data();
+    void savedHandEditedFileIsTheProgramsOwnForm();
     void saveKeepsHandEditedKeysReadable();
     void saveKeepsOddValuesItDoesNotOwn_data();
     void saveKeepsOddValuesItDoesNotOwn();
-    void handEditedFile_data();
-    void handEditedFile();
     void hostileFileReadsAsDefaults_data();
     void hostileFileReadsAsDefaults();
     void megabyteValueIsRead();
@@ -295,21 +295,79 @@ void TestPrizeFile::handEditedEncoding_data()
     QTest::addColumn<QByteArray>("contents");
     QTest::addColumn<QString>("name0");
     QTest::addColumn<QString>("picture0");
+    QTest::addColumn<QString>("keptKey"); // a key the program does not own, or empty
+    QTest::addColumn<QString>("keptValue");
+    const QString none;
     const QByteArray utf8 = QStringLiteral("[text]\nval_t0=一等奖\nval_p0=图片/一.png\n").toUtf8();
-    QTest::newRow("UTF-8 without a byte-order mark") << utf8 << QStringLiteral("一等奖") << QStringLiteral("图片/一.png");
+    QTest::newRow("UTF-8 without a byte-order mark")
+        << utf8 << QStringLiteral("一等奖") << QStringLiteral("图片/一.png") << none << none;
     QTest::newRow("UTF-8 with a byte-order mark")
-        << QByteArray("\xEF\xBB\xBF") + utf8 << QStringLiteral("一等奖") << QStringLiteral("图片/一.png");
+        << QByteArray("\xEF\xBB\xBF") + utf8 << QStringLiteral("一等奖") << QStringLiteral("图片/一.png") << none << none;
     QTest::newRow("UTF-8 with CRLF, a comment and quotes")
         << QStringLiteral("; 奖品\r\n[text]\r\nval_t0=\"一等奖, 电视\"\r\nval_p0=a.png ; 注释\r\n").toUtf8()
-        << QStringLiteral("一等奖, 电视") << QStringLiteral("a.png");
+        << QStringLiteral("一等奖, 电视") << QStringLiteral("a.png") << none << none;
     QTest::newRow("UTF-8 followed by hex letters and digits")
         << QStringLiteral("[text]\nval_t0=奖abc1\nval_p0=奖1.png\n").toUtf8() << QStringLiteral("奖abc1")
-        << QStringLiteral("奖1.png");
+        << QStringLiteral("奖1.png") << none << none;
+    // "é" in UTF-8 is C3 A9, which is also a GBK character.
+    QTest::newRow("UTF-8 whose bytes are GBK as well")
+        << QByteArray("[text]\nval_t0=caf\xc3\xa9\nval_p0=a.png\n") << QStringLiteral("café") << QStringLiteral("a.png")
+        << none << none;
+
+    // GBK bytes as Chinese editors save them: 一等奖 D2BB B5C8 BDB1, 图片 CDBC C6AC.
+    const QByteArray gbk("[text]\nval_t0=\xd2\xbb\xb5\xc8\xbd\xb1\nval_p0=\xcd\xbc\xc6\xac/\xd2\xbb.png\n");
+    QTest::newRow("GBK") << gbk << QStringLiteral("一等奖") << QStringLiteral("图片/一.png") << none << none;
+    // ; 奖品 / 备注=保留 / ; 注释
+    QTest::newRow("GBK with CRLF, a comment and a kept key")
+        << QByteArray("; \xbd\xb1\xc6\xb7\r\n[text]\r\nval_t0=\xd2\xbb\xb5\xc8\xbd\xb1\r\n\xb1\xb8\xd7\xa2=\xb1\xa3\xc1\xf4\r\n"
+                      "val_p0=\xcd\xbc\xc6\xac/\xd2\xbb.png ; \xd7\xa2\xca\xcd\r\n")
+        << QStringLiteral("一等奖") << QStringLiteral("图片/一.png") << QStringLiteral("text/备注") << QStringLiteral("保留");
+    // [其他] / x=是
+    QTest::newRow("GBK after a byte-order mark, with a section of its own")
+        << QByteArray("\xEF\xBB\xBF") + gbk + QByteArray("[\xc6\xe4\xcb\xfb]\nx=\xca\xc7\n") << QStringLiteral("一等奖")
+        << QStringLiteral("图片/一.png") << QStringLiteral("其他/x") << QStringLiteral("是");
+    // 燈籠 is 9FF4 BB5C: read byte by byte, its last byte would be a backslash
+    // that takes the line end with it.
+    QTest::newRow("GBK whose second byte is a backslash")
+        << QByteArray("[text]\nval_t0=\x9f\xf4\xbb\\\nval_p0=\xbb\\" "a1.png\n") << QStringLiteral("燈籠")
+        << QStringLiteral("籠a1.png") << none << none;
+
     QTest::newRow("Latin-1 bytes that are not UTF-8")
-        << QByteArray("[text]\nval_t0=caf\xe9\nval_p0=\xfc.png\n") << QStringLiteral("café") << QStringLiteral("ü.png");
+        << QByteArray("[text]\nval_t0=caf\xe9\nval_p0=\xfc.png\n") << QStringLiteral("café") << QStringLiteral("ü.png")
+        << none << none;
+    QTest::newRow("Latin-1 letter at the very end, with no byte after it")
+        << QByteArray("[text]\nval_p0=a.png\nval_t0=caf\xe9") << QStringLiteral("café") << QStringLiteral("a.png")
+        << none << none;
+    QTest::newRow("Latin-1 after a byte-order mark")
+        << QByteArray("\xEF\xBB\xBF[text]\r\nval_t0=caf\xe9\r\nval_p0=a.png\r\n") << QStringLiteral("café")
+        << QStringLiteral("a.png") << none << none;
+    // The decoders take 0x80 and 0xFF alone (the euro sign and a private
+    // character) and the letter after each as ASCII, but no GBK editor
+    // writes either byte.
+    QTest::newRow("Latin-1 with a byte 0x80 before a letter")
+        << QByteArray("[text]\nval_t0=\xd2\xbb\x80" "A\nval_p0=a.png\n") << QStringLiteral("\u00d2\u00bb\u0080A")
+        << QStringLiteral("a.png") << none << none;
+    QTest::newRow("Latin-1 with a byte 0xFF before a letter")
+        << QByteArray("[text]\nval_t0=\xd2\xbb\xff" "A\nval_p0=a.png\n") << QStringLiteral("\u00d2\u00bb\u00ffA")
+        << QStringLiteral("a.png") << none << none;
+    QTest::newRow("Latin-1 with a GBK lead byte before a space")
+        << QByteArray("[text]\nval_t0=\xd2\xbb\xb5 x\nval_p0=a.png\n") << QStringLiteral("\u00d2\u00bb\u00b5 x")
+        << QStringLiteral("a.png") << none << none;
+    QTest::newRow("unquoted comma reads as a list, so the default")
+        << QByteArray("[text]\nval_t0=a, b\n") << QStringLiteral("华丽登场") << QStringLiteral("./pic/0.png") << none
+        << none;
+    QTest::newRow("quoted comma")
+        << QByteArray("[text]\nval_t0=\"a, b\"\n") << QStringLiteral("a, b") << QStringLiteral("./pic/0.png") << none
+        << none;
+    QTest::newRow("keys outside the section are ignored")
+        << QByteArray("val_t0=top\n[other]\nval_t0=x\n") << QStringLiteral("华丽登场") << QStringLiteral("./pic/0.png")
+        << QStringLiteral("other/val_t0") << QStringLiteral("x");
+    QTest::newRow("ASCII with windows line ends and an escaped backslash")
+        << QByteArray("[text]\r\nval_t0=win\r\nval_p0=C:\\\\x.png\r\n") << QStringLiteral("win")
+        << QStringLiteral("C:\\x.png") << none << none;
     QTest::newRow("escaped ASCII as the program writes it")
         << QByteArray("[text]\nval_t0=\\x4e00\\x7b49\\x5956\nval_p0=\\x56fe.png\n") << QStringLiteral("一等奖")
-        << QStringLiteral("图.png");
+        << QStringLiteral("图.png") << none << none;
 }
 
 void TestPrizeFile::handEditedEncoding()
@@ -317,6 +375,8 @@ void TestPrizeFile::handEditedEncoding()
     QFETCH(QByteArray, contents);
     QFETCH(QString, name0);
     QFETCH(QString, picture0);
+    QFETCH(QString, keptKey);
+    QFETCH(QString, keptValue);
     QVERIFY(TestFiles::write(iniPath(), contents));
     const PrizeTable t = PrizeFile(iniPath()).load();
     QCOMPARE(t.prizes[0].name, name0);
@@ -330,6 +390,49 @@ void TestPrizeFile::handEditedEncoding()
     const PrizeTable again = PrizeFile(iniPath()).load();
     QCOMPARE(again.prizes[0].name, name0);
     QCOMPARE(again.prizes[0].picture, picture0);
+    if (!keptKey.isEmpty())
+        QCOMPARE(QSettings(iniPath(), QSettings::IniFormat).value(keptKey).toString(), keptValue);
+}
+
+// A hand-edited file holding only the program's own keys comes out of a save
+// byte for byte as the program writes the same prizes into a new file.
+void TestPrizeFile::savedHandEditedFileIsTheProgramsOwnForm_data()
+{
+    QTest::addColumn<QByteArray>("contents");
+    QTest::addColumn<QString>("name0");
+    QTest::addColumn<QString>("picture0");
+    QTest::newRow("UTF-8") << QStringLiteral("[text]\nval_t0=一等奖\nval_p0=图片/一.png\nfontSize=16\n").toUtf8()
+                           << QStringLiteral("一等奖") << QStringLiteral("图片/一.png");
+    QTest::newRow("UTF-8 after a byte-order mark, with CRLF and a comment")
+        << QStringLiteral("\uFEFF; 奖品\r\n[text]\r\nval_t0=一等奖\r\nval_p0=图片/一.png\r\nfontSize=16\r\n").toUtf8()
+        << QStringLiteral("一等奖") << QStringLiteral("图片/一.png");
+    QTest::newRow("GBK")
+        << QByteArray("[text]\nval_t0=\xd2\xbb\xb5\xc8\xbd\xb1\nval_p0=\xcd\xbc\xc6\xac/\xd2\xbb.png\nfontSize=16\n")
+        << QStringLiteral("一等奖") << QStringLiteral("图片/一.png");
+    QTest::newRow("GBK after a byte-order mark, with CRLF and a comment")
+        << QByteArray("\xEF\xBB\xBF; \xbd\xb1\xc6\xb7\r\n[text]\r\nval_t0=\xd2\xbb\xb5\xc8\xbd\xb1\r\n"
+                      "val_p0=\xcd\xbc\xc6\xac/\xd2\xbb.png\r\nfontSize=16\r\n")
+        << QStringLiteral("一等奖") << QStringLiteral("图片/一.png");
+    QTest::newRow("Latin-1") << QByteArray("[text]\nval_t0=caf\xe9\nval_p0=\xfc.png\nfontSize=16\n")
+                             << QStringLiteral("café") << QStringLiteral("ü.png");
+    QTest::newRow("Latin-1 after a byte-order mark, with a comment")
+        << QByteArray("\xEF\xBB\xBF; caf\xe9\n[text]\nval_t0=caf\xe9\nval_p0=\xfc.png\nfontSize=16\n")
+        << QStringLiteral("café") << QStringLiteral("ü.png");
+}
+
+void TestPrizeFile::savedHandEditedFileIsTheProgramsOwnForm()
+{
+    QFETCH(QByteArray, contents);
+    QFETCH(QString, name0);
+    QFETCH(QString, picture0);
+    QVERIFY(TestFiles::write(iniPath(), contents));
+    QVERIFY(PrizeFile(iniPath()).save(PrizeFile(iniPath()).load(), QStringLiteral("16")));
+
+    PrizeTable expected = PrizeFile(m_dir->filePath(QStringLiteral("none.ini"))).load();
+    expected.prizes[0] = { name0, picture0 };
+    const QString fresh = m_dir->filePath(QStringLiteral("fresh.ini"));
+    QVERIFY(PrizeFile(fresh).save(expected, QStringLiteral("16")));
+    QCOMPARE(TestFiles::read(iniPath()), TestFiles::read(fresh));
 }
 
 void TestPrizeFile::saveKeepsHandEditedKeysReadable()
@@ -385,37 +488,6 @@ void TestPrizeFile::saveKeepsOddValuesItDoesNotOwn()
     QCOMPARE(after.toString(), before.toString());
     if (before.userType() == QMetaType::QStringList)
         QCOMPARE(after.toStringList(), before.toStringList());
-}
-
-void TestPrizeFile::handEditedFile_data()
-{
-    QTest::addColumn<QByteArray>("contents");
-    QTest::addColumn<QString>("name0");
-    QTest::addColumn<QString>("picture0");
-    QTest::newRow("unquoted comma reads as a list, so the default")
-        << QByteArray("[text]\nval_t0=a, b\n") << QStringLiteral("华丽登场") << QStringLiteral("./pic/0.png");
-    QTest::newRow("quoted comma")
-        << QByteArray("[text]\nval_t0=\"a, b\"\n") << QStringLiteral("a, b") << QStringLiteral("./pic/0.png");
-    QTest::newRow("escaped Chinese as the settings class writes it")
-        << QByteArray("[text]\nval_t0=\\x4e00\\x7b49\\x5956\nval_p0=pic/a.jpg\n") << QStringLiteral("一等奖")
-        << QStringLiteral("pic/a.jpg");
-    QTest::newRow("keys outside the section are ignored")
-        << QByteArray("val_t0=top\n[other]\nval_t0=x\n") << QStringLiteral("华丽登场") << QStringLiteral("./pic/0.png");
-    QTest::newRow("windows line ends")
-        << QByteArray("[text]\r\nval_t0=win\r\nval_p0=C:\\\\x.png\r\n") << QStringLiteral("win")
-        << QStringLiteral("C:\\x.png");
-}
-
-void TestPrizeFile::handEditedFile()
-{
-    QFETCH(QByteArray, contents);
-    QFETCH(QString, name0);
-    QFETCH(QString, picture0);
-    QVERIFY(TestFiles::write(iniPath(), contents));
-    const PrizeTable t = PrizeFile(iniPath()).load();
-    QCOMPARE(t.prizes[0].name, name0);
-    QCOMPARE(t.prizes[0].picture, picture0);
-    QCOMPARE(TestFiles::read(iniPath()), contents); // reading never rewrites the file
 }
 
 void TestPrizeFile::hostileFileReadsAsDefaults_data()

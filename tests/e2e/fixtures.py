@@ -69,6 +69,37 @@ def write_prize_file(workdir, pictures=None, names=None, font_size=None):
     return path
 
 
+def write_hand_edited_prize_file(workdir, names, pictures, encoding):
+    """./peizhi.ini as an operator saves it from a text editor: names typed
+    in Chinese, a comment, Windows line ends, in the given encoding."""
+    lines = ["; 奖品 (edited by hand)", "[text]"]
+    for k in range(8):
+        lines.append(f"val_t{k}={names[k]}")
+        lines.append(f"val_p{k}={pictures[k]}")
+    lines.append("fontSize=16")
+    path = os.path.join(workdir, "peizhi.ini")
+    with open(path, "wb") as f:
+        f.write("\r\n".join(lines).encode(encoding) + b"\r\n")
+    return path
+
+
+def escape_ini_value(text):
+    """A value of letters, digits and characters outside ASCII as the program
+    writes it: each character from DEL on as \\x and its hex code, and a hex
+    digit right after such an escape escaped too."""
+    out, after_escape = [], False
+    for ch in text:
+        if ord(ch) > 0xFFFF:
+            raise ValueError("characters outside the BMP take two escapes")
+        if ord(ch) >= 0x7F or (after_escape and ch in _HEX):
+            out.append("\\x%x" % ord(ch))
+            after_escape = True
+        else:
+            out.append(ch)
+            after_escape = False
+    return "".join(out)
+
+
 _SIMPLE_ESCAPES = {"a": "\a", "b": "\b", "f": "\f", "n": "\n", "r": "\r", "t": "\t",
                    "v": "\v", '"': '"', "'": "'", "\\": "\\", "?": "?", ";": ";", ",": ","}
 _HEX = "0123456789abcdefABCDEF"

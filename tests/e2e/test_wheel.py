@@ -70,6 +70,26 @@ def disc_signature(shot, geometry):
     return hashlib.sha1(bytes(v for x, y in geometry.disc_grid() for v in shot.pixel(x, y))).digest()
 
 
+def label_pixels_at_top(shot, geometry):
+    """How many pixels of the top prize's name band show the label colour."""
+    left, top, width, height = geometry.name_band
+    band = [shot.pixel(*geometry.to_window(x, y))
+            for x in range(left, left + width) for y in range(top, top + height)]
+    return sum(1 for p in band if close(p, LABEL_COLOUR, 40))
+
+
+def names_signature(shot, geometry):
+    """The name bands of the prizes at the top, the right, the bottom and the left."""
+    left, top, width, height = geometry.name_band
+    band = [(x, y) for x in range(left, left + width) for y in range(top, top + height)]
+    pixels = []
+    for angle in (0, 90, 180, 270):
+        for x, y in band:
+            wx, wy = geometry.to_window(*rotate(x, y, angle))
+            pixels.extend(shot.pixel(round(wx), round(wy)))
+    return hashlib.sha1(bytes(pixels)).digest()
+
+
 def ring_signature(shot, geometry):
     return hashlib.sha1(bytes(v for x, y in geometry.ring_band_points() for v in shot.pixel(x, y))).digest()
 
@@ -202,11 +222,7 @@ class StartupTest(WheelTestCase):
             self.assertGreaterEqual(luminance(corner), 90, "the pointer's top is not a tip")
 
     def assert_default_names(self, shot, wheel):
-        left, top, width, height = wheel.name_band
-        band = [shot.pixel(*wheel.to_window(x, y))
-                for x in range(left, left + width) for y in range(top, top + height)]
-        label = sum(1 for p in band if close(p, LABEL_COLOUR, 40))
-        self.assertGreater(label, 30, "no prize name in the label colour at the top")
+        self.assertGreater(label_pixels_at_top(shot, wheel), 30, "no prize name in the label colour at the top")
 
 
 class SpinTest(WheelTestCase):
@@ -285,15 +301,7 @@ class EditTest(WheelTestCase):
         name_editor, picture_editor = self.first_row_editors(form)
         self.replace_text(form, name_editor, self.NEW_NAME)
         self.replace_text(form, picture_editor, self.NEW_PICTURE)
-        app.click(*SAVE_BUTTON, wid=form)
-
-        box = wait_until(lambda: self.message_box(), 5, "the confirmation box")
-        self.assertEqual(app.title(box), "保存：")
-        # Keyboard focus may take a moment to reach the new window.
-        wait_until(lambda: self.x.xdotool("getwindowfocus", check=False) == str(box), 3,
-                   "the confirmation box to take the keyboard")
-        self.x.xdotool("key", "Return")
-        wait_until(lambda: not {box, form} & set(app.windows()), 5, "the box and the settings window to close")
+        self.save_and_confirm(form)
 
         saved = fixtures.read_prize_file(ini)
         self.assertEqual(saved.get("val_t0"), self.NEW_NAME)
@@ -306,6 +314,78 @@ class EditTest(WheelTestCase):
         self.wait_for_frame(lambda s: colour_at(s, wheel.picture_points(0), self.NEW_COLOUR),
                             "the new picture at the top", 3.0)
         self.assertEqual(fixtures_around(self.last_shot, wheel)[1:], list(range(1, 8)))
+
+    # Names in an operator's own editor, each different, all in GB2312 so
+    # that every GBK table agrees on them.
+    HAND_NAMES = ["一等奖", "二等奖", "三等奖", "四等奖", "五等奖", "六等奖", "纪念奖", "特等奖"]
+
+    def test_hand_edited_utf8_names_show_and_save_escaped(self):
+        self.check_hand_edited_names("utf-8")
+
+    def test_hand_edited_gbk_names_show_and_save_escaped(self):
+        self.check_hand_edited_names("gbk")
+
+    def check_hand_edited_names(self, encoding):
+        fixtures.make_eight_format_pictures(self.workdir)
+        pictures = [p for p, _, _ in fixtures.PICTURES]
+        wheel = WheelGeometry(500, 500)
+        escaped = [fixtures.escape_ini_value(name) for name in self.HAND_NAMES]
+
+        # What the names look like on screen, read from the form the program
+        # itself writes.
+        fixtures.write_prize_file(self.workdir, pictures=pictures, names=escaped)
+        self.start()
+        self.assert_fixtures_around(wheel)
+        reference = self.settled_names(wheel)
+        self.assertGreater(label_pixels_at_top(self.last_shot, wheel), 30, "no prize name at the top")
+        self.app.stop()
+
+        ini = fixtures.write_hand_edited_prize_file(self.workdir, self.HAND_NAMES, pictures, encoding)
+        app = self.start()
+        self.assert_fixtures_around(wheel)
+        self.assert_same_names(wheel, reference, f"the names of the {encoding} file")
+
+        app.click(*SETTINGS_BUTTON)
+        self.save_and_confirm(app.window_of_size(*FORM_SIZE))
+        with open(ini, "rb") as f:
+            saved_bytes = f.read()
+        self.assertTrue(saved_bytes.isascii(), saved_bytes)
+        for k in range(8):
+            self.assertIn(f"val_t{k}={escaped[k]}\n".encode("ascii"), saved_bytes)
+        saved = fixtures.read_prize_file(ini)
+        self.assertEqual([saved.get(f"val_t{k}") for k in range(8)], self.HAND_NAMES)
+        self.assertEqual([saved.get(f"val_p{k}") for k in range(8)], pictures)
+        self.assertEqual(saved.get("fontSize"), "16")
+        self.assert_same_names(wheel, reference, "the names after the save")
+
+    def settled_names(self, wheel):
+        """The names' signature once two screenshots in a row agree on it."""
+        previous = []
+
+        def settled():
+            current = names_signature(self.shot(), wheel)
+            same = previous == [current]
+            previous[:] = [current]
+            return current if same else None
+        return wait_until(settled, 3.0, "the names to be drawn")
+
+    def assert_same_names(self, wheel, reference, what):
+        try:
+            self.wait_for_frame(lambda s: names_signature(s, wheel) == reference, what, 3.0)
+        except TimeoutError:
+            self.fail(f"{what} do not draw as the same names in the program's own form")
+
+    def save_and_confirm(self, form):
+        """Clicks 保存 in the settings window and takes the confirmation box with Return."""
+        app = self.app
+        app.click(*SAVE_BUTTON, wid=form)
+        box = wait_until(lambda: self.message_box(), 5, "the confirmation box")
+        self.assertEqual(app.title(box), "保存：")
+        # Keyboard focus may take a moment to reach the new window.
+        wait_until(lambda: self.x.xdotool("getwindowfocus", check=False) == str(box), 3,
+                   "the confirmation box to take the keyboard")
+        self.x.xdotool("key", "Return")
+        wait_until(lambda: not {box, form} & set(app.windows()), 5, "the box and the settings window to close")
 
     def message_box(self):
         for wid in self.app.windows():
