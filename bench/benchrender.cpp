@@ -118,7 +118,7 @@ bool sameFrames(QSize size, const PrizeTable &table, const QFont &font)
     WheelRenderer program;
     PlainCachedRenderer plain;
     const QImage reference = frame([&](QPainter &p) { ReferenceRenderer().paint(p, size, c, table, font); });
-    return frame([&](QPainter &p) { program.paint(p, size, c, table, font); }) == reference
+    return frame([&](QPainter &p) { WheelRendererProbe(program).paintDecoded(p, size, c, table, font); }) == reference
         && frame([&](QPainter &p) { plain.paint(p, size, c, table, font); }) == reference;
 }
 
@@ -136,10 +136,17 @@ bool benchSize(QSize size, const PrizeTable &table, QTextStream &out)
     auto program = [&](WheelRenderer &renderer, int frame, bool spin) {
         return timeFrame(device, [&](QPainter &q) { renderer.paint(q, size, countersAt(frame, spin), table, font); });
     };
+    // The pictures decode in the background; the timings start once they are in.
+    auto warmUp = [&](WheelRenderer &renderer) {
+        QPainter q(&device);
+        WheelRendererProbe(renderer).paintDecoded(q, size, countersAt(0, false), table, font);
+    };
 
     const ReferenceRenderer reference;
     WheelRenderer spinning;
     WheelRenderer idle;
+    warmUp(spinning);
+    warmUp(idle);
     std::vector<double> a, bSpin, bIdle, c;
     for (int i = 0; i < programFrames; ++i) {
         if (i % literalEvery == 0) {
@@ -159,6 +166,8 @@ bool benchSize(QSize size, const PrizeTable &table, QTextStream &out)
     PlainCachedRenderer plain;
     WheelRenderer spinning2;
     WheelRenderer idle2;
+    warmUp(spinning2);
+    warmUp(idle2);
     std::vector<double> p, b2Spin, b2Idle;
     for (int i = 0; i < programFrames; ++i) {
         p.push_back(timeFrame(device, [&](QPainter &q) { plain.paint(q, size, countersAt(i, true), table, font); }));
@@ -232,13 +241,15 @@ int benchPhotos(const QString &program, QTextStream &out)
     QImage device(size, QImage::Format_RGB32);
     const QFont font = LabelFont::forTable(table);
     WheelRenderer renderer;
-    const WheelRendererProbe probe(renderer);
+    WheelRendererProbe probe(renderer);
     std::vector<double> ms;
     int firstFrameDecodes = 0;
     for (int i = 0; i < programFrames; ++i) {
         ms.push_back(timeFrame(device, [&](QPainter &p) { renderer.paint(p, size, countersAt(i, true), table, font); }));
-        if (i == 0)
+        if (i == 0) {
             firstFrameDecodes = probe.pictureDecodes();
+            probe.waitForPictures(); // the peak below includes the decodes
+        }
     }
     const Stats t = stats(ms);
     const int decodesAfterFirst = probe.pictureDecodes() - firstFrameDecodes;
@@ -285,7 +296,7 @@ int main(int argc, char **argv)
         const QFont font = LabelFont::forTable(table);
         WheelRenderer renderer;
         QPainter painter(&frame);
-        renderer.paint(painter, frame.size(), WheelRenderer::Counters(), table, font);
+        WheelRendererProbe(renderer).paintDecoded(painter, frame.size(), WheelRenderer::Counters(), table, font);
         painter.end();
         return frame.save(parser.value("shot")) ? 0 : 1;
     }

@@ -1,5 +1,7 @@
 #include "plaincachedrenderer.h"
 
+#include "picturecacheprobe.h"
+
 #include "mainwindow/wheelgeometry.h"
 #include "mainwindow/wheelscene.h"
 
@@ -17,7 +19,7 @@ void PlainCachedRenderer::paint(QPainter &painter, QSize size, const WheelRender
     scene.badge = m_builtins.scaled(BuiltinImages::Badge, g.badge.size());
     scene.pointer = m_builtins.scaled(BuiltinImages::Pointer, g.pointer.size());
     for (int k = 0; k < PrizeTable::prizeCount; ++k)
-        scene.pictures[k] = m_pictures.fetch(table.prizes[k].picture, g.picture.width()).image;
+        scene.pictures[k] = PictureCacheProbe(m_pictures).fetchDecoded(table.prizes[k].picture, g.picture.width()).image;
     m_pictures.endFrame();
     scene.draw(painter, g, WheelRenderer::anglesAt(counters), table, labelFont);
 }

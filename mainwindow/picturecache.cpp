@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -43,6 +44,19 @@ int bitsPerPixel(QImageReader &reader)
 
 } // namespace
 
+PictureCache::PictureCache()
+    : m_workers(maxParallelDecodes)
+{
+}
+
+PictureCache::~PictureCache()
+{
+    // Nothing wanted any more: decodes still queued return at once, and the
+    // queue's destructor (m_workers goes first) waits for the running ones.
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    m_wanted.clear();
+}
+
 PictureCache::Identity PictureCache::identityOf(const QString &path)
 {
     Identity id;
@@ -56,6 +70,8 @@ PictureCache::Identity PictureCache::identityOf(const QString &path)
 
 PictureCache::Picture PictureCache::fetch(const QString &path, int side)
 {
+    if (m_inFlight > 0)
+        collect();
     const Identity id = identityOf(path);
     auto it = m_entries.find(path);
     const bool known = it != m_entries.end();
@@ -64,11 +80,12 @@ PictureCache::Picture PictureCache::fetch(const QString &path, int side)
     Entry &entry = it.value();
     entry.usedThisFrame = true;
 
-    const bool reduced = !entry.working.isNull() && entry.working.size() != entry.sourceSize;
-    const bool tooSmall = reduced && side > std::max(entry.working.width(), entry.working.height());
+    // A reduced picture drawn larger than it was kept is decoded again at
+    // the new size; meanwhile the smaller one is drawn enlarged.
+    const bool tooSmall = entry.bound > 0 && side > entry.bound;
     if (!known || entry.identity != id || tooSmall) {
         entry.identity = id;
-        decode(entry, path, side);
+        start(entry, path, side);
     }
     if (entry.scaledSide != side) {
         entry.scaledSide = side;
@@ -86,66 +103,163 @@ void PictureCache::endFrame()
             it->usedThisFrame = false;
             ++it;
         } else {
+            forget(it.value());
             it = m_entries.erase(it);
         }
     }
 }
 
-void PictureCache::decode(Entry &entry, const QString &path, int side)
+// Reads the header and, where it passes every check, queues the decode. What
+// fails here draws nothing from now on; what is queued replaces the picture
+// shown once it is done.
+void PictureCache::start(Entry &entry, const QString &path, int side)
 {
-    entry.working = QImage();
-    entry.sourceSize = QSize();
-    entry.scaledSide = -1;
+    forget(entry);
+    const auto fail = [&entry] {
+        entry.working = QImage();
+        entry.bound = 0;
+        entry.scaledSide = -1;
+    };
     if (!entry.identity.regular)
-        return;
+        return fail();
     ++m_decodeCount;
+    Plan p;
     if (isResource(path)) {
         QImageReader reader(path);
-        entry.working = read(reader, entry, side, 0);
-        return;
+        if (!plan(reader, side, 0, p))
+            return fail();
+    } else {
+        // Should a pipe have replaced the file since the look in fetch(), it
+        // is turned away here rather than waited on.
+        const std::unique_ptr<QFile> file = FileProbe::openRegular(path);
+        if (!file)
+            return fail();
+        QImageReader reader(file.get());
+        if (!plan(reader, side, file->size(), p))
+            return fail();
     }
-    // Should a pipe have replaced the file since the look in fetch(), it is
-    // turned away here rather than waited on.
-    const std::unique_ptr<QFile> file = FileProbe::openRegular(path);
-    if (!file)
-        return;
-    QImageReader reader(file.get());
-    entry.working = read(reader, entry, side, file->size());
+    // A picture that fits the bound is kept whole, and no later size needs
+    // it decoded again.
+    entry.bound = p.working == p.shown ? 0 : std::max(p.working.width(), p.working.height());
+
+    const std::uint64_t ticket = ++m_lastTicket;
+    entry.ticket = ticket;
+    ++m_inFlight;
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        m_wanted.insert(ticket);
+    }
+    m_workers.post([this, path, p, ticket] {
+        {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            if (m_wanted.count(ticket) == 0)
+                return; // replaced or forgotten before it started
+        }
+        deliver(Finished { path, ticket, decode(path, p) });
+    });
 }
 
-QImage PictureCache::read(QImageReader &reader, Entry &entry, int side, std::int64_t fileSize)
+// Gives up the decode in flight for entry, if any: not started, it will not
+// be; running, its result is dropped.
+void PictureCache::forget(Entry &entry)
+{
+    if (entry.ticket == 0)
+        return;
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        m_wanted.erase(entry.ticket);
+    }
+    entry.ticket = 0;
+    --m_inFlight;
+}
+
+// Runs on a worker thread.
+void PictureCache::deliver(Finished finished)
+{
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_wanted.count(finished.ticket) != 0)
+        m_finished.push_back(std::move(finished));
+}
+
+// Takes in the decodes finished since the last look.
+void PictureCache::collect()
+{
+    std::vector<Finished> finished;
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        finished.swap(m_finished);
+        for (const Finished &f : finished)
+            m_wanted.erase(f.ticket);
+    }
+    for (Finished &f : finished) {
+        const auto it = m_entries.find(f.path);
+        if (it == m_entries.end() || it->ticket != f.ticket)
+            continue; // forgotten meanwhile; m_inFlight already counts it out
+        Entry &entry = it.value();
+        entry.ticket = 0;
+        --m_inFlight;
+        entry.working = std::move(f.image);
+        if (entry.working.isNull())
+            entry.bound = 0;
+        entry.scaledSide = -1;
+    }
+}
+
+// Reads the header through reader and decides how to decode, or refuses.
+bool PictureCache::plan(QImageReader &reader, int side, std::int64_t fileSize, Plan &p)
 {
     // Phones and cameras store the pixels as the sensor lay and tag how to
     // show them. The reader turns the picture after decoding it, so sizes
     // here are those of the picture as shown, and the size to decode at is
     // given as stored.
     reader.setAutoTransform(true);
-    const QSize stored = reader.size();
-    if (!stored.isValid() || stored.isEmpty())
-        return QImage(); // no header we can trust, so no bound on the decode
+    p.stored = reader.size();
+    if (!p.stored.isValid() || p.stored.isEmpty())
+        return false; // no header we can trust, so no bound on the decode
     const bool sideways = reader.transformation().testFlag(QImageIOHandler::TransformationRotate90);
-    const QSize size = sideways ? stored.transposed() : stored;
-    entry.sourceSize = size;
+    const QSize size = sideways ? p.stored.transposed() : p.stored;
+    p.shown = size;
 
     const int bound = std::max(workingSide, side);
-    const QSize working(std::min(size.width(), bound), std::min(size.height(), bound));
+    p.working = QSize(std::min(size.width(), bound), std::min(size.height(), bound));
     QSize decoded = size;
     const bool isJpeg = reader.format() == "jpeg";
-    if (working != size && reader.supportsOption(QImageIOHandler::ScaledSize)) {
-        reader.setScaledSize(sideways ? working.transposed() : working);
+    if (p.working != size && reader.supportsOption(QImageIOHandler::ScaledSize)) {
+        p.readScaled = sideways ? p.working.transposed() : p.working;
         if (isJpeg)
-            decoded = jpegDecodeSize(size, working);
+            decoded = jpegDecodeSize(size, p.working);
     }
     const std::int64_t pixels = std::int64_t(decoded.width()) * decoded.height();
     if (pixels * bitsPerPixel(reader) / 8 > maxDecodeBytes)
-        return QImage();
+        return false;
     const std::int64_t announced = std::int64_t(size.width()) * size.height();
     if (isJpeg && fileSize > 0 && announced > jpegPlausibilityCheckPixels
         && fileSize < announced / jpegMaxPixelsPerByte)
-        return QImage();
+        return false;
+    return true;
+}
 
+// Runs on a worker thread: opens the file again and decodes it as planned,
+// or gives a null image where it no longer matches what the plan was made of.
+QImage PictureCache::decode(const QString &path, const Plan &p)
+{
+    std::unique_ptr<QFile> file;
+    QImageReader reader;
+    if (isResource(path)) {
+        reader.setFileName(path);
+    } else {
+        file = FileProbe::openRegular(path);
+        if (!file)
+            return QImage();
+        reader.setDevice(file.get());
+    }
+    reader.setAutoTransform(true);
+    if (reader.size() != p.stored)
+        return QImage(); // replaced since its header was read; the next look sees it
+    if (p.readScaled.isValid())
+        reader.setScaledSize(p.readScaled);
     QImage image = reader.read();
-    if (image.size() != working && !image.isNull())
-        image = image.scaled(working, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    if (image.size() != p.working && !image.isNull())
+        image = image.scaled(p.working, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     return image;
 }

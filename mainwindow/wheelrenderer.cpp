@@ -102,13 +102,13 @@ WheelScene WheelRenderer::cachedScene(const WheelGeometry &g, const WheelScene::
 
 WheelScene::Pictures WheelRenderer::fetchPictures(
     const WheelGeometry &g, const PrizeTable &table,
-    std::array<PictureCache::Identity, PrizeTable::prizeCount> &identities)
+    std::array<qint64, PrizeTable::prizeCount> &keys)
 {
     WheelScene::Pictures pictures;
     for (int k = 0; k < PrizeTable::prizeCount; ++k) {
         const PictureCache::Picture p = m_pictures.fetch(table.prizes[k].picture, g.picture.width());
         pictures[k] = p.image;
-        identities[k] = p.identity;
+        keys[k] = p.image.cacheKey();
     }
     return pictures;
 }

@@ -57,7 +57,7 @@ private:
         int fontSize = 0;
         QString font;
         std::array<PrizeTable::Prize, PrizeTable::prizeCount> prizes;
-        std::array<PictureCache::Identity, PrizeTable::prizeCount> pictures;
+        std::array<qint64, PrizeTable::prizeCount> pictures {}; // QImage::cacheKey() of each picture drawn
 
         bool operator==(const BaseKey &o) const;
     };
@@ -79,7 +79,7 @@ private:
     Path drawFrame(QPainter &painter, QSize size, const Counters &counters, const PrizeTable &table,
                    const QFont &labelFont);
     WheelScene::Pictures fetchPictures(const WheelGeometry &g, const PrizeTable &table,
-                                       std::array<PictureCache::Identity, PrizeTable::prizeCount> &identities);
+                                       std::array<qint64, PrizeTable::prizeCount> &keys);
     WheelScene cachedScene(const WheelGeometry &g, const WheelScene::Pictures &pictures);
 
     bool paintFast(QPainter &painter, const WheelGeometry &g, const WheelScene::Angles &angles,

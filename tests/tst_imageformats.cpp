@@ -1,4 +1,5 @@
 #include "mainwindow/picturecache.h"
+#include "picturecacheprobe.h"
 #include "testfiles.h"
 
 #include <QBuffer>
@@ -190,7 +191,7 @@ void TestImageFormats::prizePictureLoads()
     }
 
     PictureCache cache;
-    const PictureCache::Picture picture = cache.fetch(path, 64);
+    const PictureCache::Picture picture = PictureCacheProbe(cache).fetchDecoded(path, 64);
     QCOMPARE(picture.image.size(), QSize(64, 64));
     const QRgb c = picture.image.pixel(32, 32);
     QVERIFY2(qAbs(qRed(c) - qRed(green)) <= tolerance && qAbs(qGreen(c) - qGreen(green)) <= tolerance
@@ -240,7 +241,7 @@ void TestImageFormats::orientationTagIsApplied()
 
     PictureCache cache;
     const int side = 48;
-    const QImage image = cache.fetch(path, side).image;
+    const QImage image = PictureCacheProbe(cache).fetchDecoded(path, side).image;
     QCOMPARE(image.size(), QSize(side, side));
     if (format == "tiff") {
         // Lossless and smaller than the working side: the picture is kept as
@@ -262,8 +263,8 @@ void TestImageFormats::orientationTagIsApplied()
     }
     // The cache keeps the whole picture, known by its size as shown, so a
     // larger side needs no second decode.
-    cache.fetch(path, 2 * PictureCache::workingSide);
-    QCOMPARE(cache.decodeCount(), 1);
+    PictureCacheProbe(cache).fetchDecoded(path, 2 * PictureCache::workingSide);
+    QCOMPARE(PictureCacheProbe(cache).decodes(), 1);
 }
 
 // A sideways photo larger than the working side is decoded reduced; the
@@ -297,7 +298,7 @@ void TestImageFormats::sidewaysPhotoKeepsItsDetail()
 
     PictureCache cache;
     const int side = PictureCache::workingSide;
-    const QImage image = cache.fetch(path, side).image;
+    const QImage image = PictureCacheProbe(cache).fetchDecoded(path, side).image;
     QCOMPARE(image.size(), QSize(side, side));
     int dark = 0;
     int light = 0;

@@ -253,7 +253,7 @@ void TestSpin::completeSpinStopsOnTheDrawnPrize()
     QVERIFY(start->isEnabled());
 
     // The picture standing under the pointer is the drawn prize's.
-    const QImage frame = w.grab().toImage();
+    const QImage frame = WidgetTestAccess::grabWithPictures(w);
     QCOMPARE(frame.size(), QSize(500, 500));
     const WheelGeometry g = WheelGeometry::compute(500, 500, PrizeTable::defaultFontSize);
     const QPoint topPicture = g.centre + g.picture.center();

@@ -104,7 +104,7 @@ QImage render(WheelRenderer &renderer, QSize window, const Counters &c, const Pr
               Path *path, QImage frame)
 {
     QPainter painter(&frame);
-    const Path drawn = WheelRendererProbe(renderer).paint(painter, window, c, table, font);
+    const Path drawn = WheelRendererProbe(renderer).paintDecoded(painter, window, c, table, font);
     if (path)
         *path = drawn;
     return frame;
@@ -228,7 +228,10 @@ private slots:
     void ringAngleAtExtremeSteps_data();
     void ringAngleAtExtremeSteps();
 
-    void replacedPictureShowsAtNextPaint();
+    void picturesDecodeWithoutHoldingUpAFrame_data();
+    void picturesDecodeWithoutHoldingUpAFrame();
+    void replacedPictureShowsOnceDecodedWithoutFlicker();
+    void supersededDecodesAreDropped();
     void hostilePicturesDrawNothing_data();
     void hostilePicturesDrawNothing();
     void largePicturesAreReducedOnce_data();
@@ -498,7 +501,45 @@ void TestWheelRenderer::ringAngleAtExtremeSteps()
     QCOMPARE(differingPixels(frame, reference(window, reduced, m_table)), 0);
 }
 
-void TestWheelRenderer::replacedPictureShowsAtNextPaint()
+// The first frame never waits for a picture: it shows the wheel without the
+// pictures still decoding, and the first frame after their decodes shows them.
+void TestWheelRenderer::picturesDecodeWithoutHoldingUpAFrame_data()
+{
+    QTest::addColumn<QSize>("window");
+    QTest::newRow("fast path") << QSize(500, 500);
+    QTest::newRow("layer by layer") << QSize(150, 150);
+}
+
+void TestWheelRenderer::picturesDecodeWithoutHoldingUpAFrame()
+{
+    QFETCH(QSize, window);
+    PrizeTable withoutPictures = m_table;
+    for (auto &prize : withoutPictures.prizes)
+        prize.picture = m_dir.filePath("missing.png");
+
+    WheelRenderer renderer;
+    WheelRendererProbe probe(renderer);
+    QImage frame = target(window);
+    {
+        QPainter painter(&frame);
+        probe.paint(painter, window, counters(3, 0), m_table, LabelFont::forTable(m_table));
+    }
+    QCOMPARE(probe.pictureDecodes(), PrizeTable::prizeCount);
+    QCOMPARE(differingPixels(frame, reference(window, counters(3, 0), withoutPictures)), 0);
+
+    probe.waitForPictures();
+    frame = target(window);
+    {
+        QPainter painter(&frame);
+        probe.paint(painter, window, counters(4, 0), m_table, LabelFont::forTable(m_table));
+    }
+    QCOMPARE(differingPixels(frame, reference(window, counters(4, 0), m_table)), 0);
+    QCOMPARE(probe.pictureDecodes(), PrizeTable::prizeCount);
+}
+
+// A picture rewritten on disk keeps showing until the new version has
+// decoded, and then the new one shows; nothing is decoded while nothing changes.
+void TestWheelRenderer::replacedPictureShowsOnceDecodedWithoutFlicker()
 {
     // BMP: the file's size depends only on the picture's dimensions.
     const QString path = m_dir.filePath("replaced.bmp");
@@ -509,7 +550,7 @@ void TestWheelRenderer::replacedPictureShowsAtNextPaint()
     table.prizes[0].picture = path;
 
     WheelRenderer renderer;
-    const WheelRendererProbe probe(renderer);
+    WheelRendererProbe probe(renderer);
     const QSize window(500, 500);
     QVERIFY(near(render(renderer, window, counters(0, 0), table).pixel(pictureCentre(window)), qRgb(255, 0, 0)));
     const int decodes = probe.pictureDecodes();
@@ -521,8 +562,53 @@ void TestWheelRenderer::replacedPictureShowsAtNextPaint()
     blue.fill(Qt::blue);
     QCOMPARE(encoded(blue, "BMP").size(), encoded(red, "BMP").size());
     QVERIFY(TestFiles::write(path, encoded(blue, "BMP")));
-    QVERIFY(near(render(renderer, window, counters(2, 0), table).pixel(pictureCentre(window)), qRgb(0, 0, 255)));
+    QImage frame = target(window);
+    {
+        QPainter painter(&frame);
+        probe.paint(painter, window, counters(2, 0), table, LabelFont::forTable(table));
+    }
+    QVERIFY(near(frame.pixel(pictureCentre(window)), qRgb(255, 0, 0))); // still the old one, never nothing
     QCOMPARE(probe.pictureDecodes(), decodes + 1);
+    QVERIFY(near(render(renderer, window, counters(3, 0), table).pixel(pictureCentre(window)), qRgb(0, 0, 255)));
+    QCOMPARE(probe.pictureDecodes(), decodes + 1);
+}
+
+// A decode whose path was changed again before it finished never shows, and
+// a renderer can go while its decodes are still running (the sanitizer runs
+// watch that part).
+void TestWheelRenderer::supersededDecodesAreDropped()
+{
+    const QString first = m_dir.filePath("first.png");
+    const QString second = m_dir.filePath("second.png");
+    QImage picture = noise(QSize(1200, 1200)); // long enough to decode that it is likely still running
+    QVERIFY(picture.save(first));
+    picture.fill(Qt::blue);
+    QVERIFY(picture.save(second));
+    PrizeTable table = m_table;
+    table.prizes[0].picture = first;
+    const QSize window(500, 500);
+    const QFont font = LabelFont::forTable(table);
+
+    auto renderer = std::make_unique<WheelRenderer>();
+    WheelRendererProbe probe(*renderer);
+    QImage frame = target(window);
+    QPainter painter(&frame);
+    probe.paint(painter, window, counters(0, 0), table, font);
+    table.prizes[0].picture = second;
+    probe.paint(painter, window, counters(1, 0), table, font);
+    probe.waitForPictures();
+    probe.paint(painter, window, counters(2, 0), table, font);
+    QVERIFY(near(frame.pixel(pictureCentre(window)), qRgb(0, 0, 255)));
+    QCOMPARE(probe.pictureDecodes(), PrizeTable::prizeCount + 1);
+
+    for (int k = 0; k < PrizeTable::prizeCount; ++k) {
+        table.prizes[k].picture = m_dir.filePath(QStringLiteral("link%1.png").arg(k));
+        QVERIFY(QFile::link(first, table.prizes[k].picture));
+    }
+    probe.paint(painter, window, counters(3, 0), table, font);
+    painter.end();
+    QCOMPARE(probe.pictureDecodes(), 2 * PrizeTable::prizeCount + 1);
+    renderer.reset(); // with eight decodes queued or running
 }
 
 void TestWheelRenderer::hostilePicturesDrawNothing_data()

@@ -30,3 +30,8 @@ export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:suppressions=$supp/ubsa
 export QT_QPA_PLATFORM=offscreen
 cd "$dir"
 ctest --output-on-failure --timeout 900 -LE e2e -E '^pkg_' "$@"
+
+# Prize pictures decode on worker threads: the tests that drive the picture
+# cache run once more under ThreadSanitizer, in build-tsan.
+cd ..
+tools/tsan.sh "$@"

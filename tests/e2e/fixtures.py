@@ -159,3 +159,29 @@ def read_prize_file(path):
             if sep and section == "text":
                 values[key.strip()] = _unescape_ini_value(raw)
     return values
+
+
+def tagged_jpeg(path, top_rgb, bottom_rgb, orientation, side=PICTURE_SIDE):
+    """A JPEG stored as two bands, top_rgb over bottom_rgb, with an EXIF
+    orientation tag, as phones write them: viewers show it turned."""
+    os.makedirs(os.path.dirname(path) or ".", exist_ok=True)
+    stored = subprocess.run(
+        ["convert", "-size", f"{side}x{side // 2}", "xc:rgb(%d,%d,%d)" % top_rgb,
+         "-size", f"{side}x{side // 2}", "xc:rgb(%d,%d,%d)" % bottom_rgb, "-append",
+         "-quality", "95", "jpeg:-"],
+        check=True, stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=30).stdout
+    assert stored[:2] == b"\xff\xd8"
+    # A big-endian TIFF block with one entry: Orientation (0x0112), a SHORT.
+    tiff = (b"MM\x00\x2a" + struct.pack(">I", 8) + struct.pack(">H", 1)
+            + struct.pack(">HHIHH", 0x0112, 3, 1, orientation, 0) + struct.pack(">I", 0))
+    payload = b"Exif\x00\x00" + tiff
+    app1 = b"\xff\xe1" + struct.pack(">H", len(payload) + 2) + payload
+    with open(path, "wb") as f:
+        f.write(stored[:2] + app1 + stored[2:])
+
+
+def large_noise_picture(path, side=4096):
+    """A camera-sized WebP of random pixels: slow to decode, whatever the reader."""
+    os.makedirs(os.path.dirname(path) or ".", exist_ok=True)
+    subprocess.run(["convert", "-size", f"{side}x{side}", "xc:gray", "+noise", "Random", "-quality", "50", path],
+                   check=True, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, timeout=120)

@@ -45,6 +45,7 @@ SPIN_TIMEOUT = 12.0         # s; a spin lasts 6.2 to 8.2 s
 # only lengthens it; the margin covers the time between the click and its
 # timing. Steps that never slowed down would end a spin within 2.7 s.
 SHORTEST_SPIN = 5.5         # s
+LARGE_PICTURES_TIMEOUT = 60.0  # s; eight 4096 x 4096 WebP decodes on a loaded machine
 STILL_FOR = 1.0             # s without change that counts as stopped (the last step takes 0.32 s)
 
 
@@ -182,6 +183,65 @@ class StartupTest(WheelTestCase):
         self.assert_default_names(self.last_shot, wheel)
         self.assertEqual(sorted(os.listdir(self.workdir)), before)
         self.assertFalse(os.path.exists(os.path.join(self.workdir, "peizhi.ini")))
+
+    def test_tagged_photo_is_drawn_upright(self):
+        # Stored red over blue and tagged "turn a quarter clockwise": shown
+        # blue on the left, red on the right.
+        red, blue = (220, 30, 30), (30, 60, 210)
+        fixtures.tagged_jpeg(os.path.join(self.workdir, "pic/phone.jpg"), red, blue, 6)
+        others = [f"pic/none{k}.png" for k in range(1, 8)]
+        fixtures.write_prize_file(self.workdir, pictures=["pic/phone.jpg"] + others)
+        self.start()
+        wheel = WheelGeometry(500, 500)
+        p = wheel.picture
+        left = [wheel.to_window(p.x + p.width * 0.25, p.y + p.height * f) for f in (0.3, 0.5, 0.7)]
+        right = [wheel.to_window(p.x + p.width * 0.75, p.y + p.height * f) for f in (0.3, 0.5, 0.7)]
+        try:
+            self.wait_for_frame(lambda s: colour_at(s, left, blue) and colour_at(s, right, red),
+                                "the photo turned upright at the top")
+        except TimeoutError:
+            shot = self.last_shot
+            self.fail(f"top picture shows {[shot.median(x, y, 1) for x, y in left]} on the left and "
+                      f"{[shot.median(x, y, 1) for x, y in right]} on the right; expected blue, then red")
+
+    def test_large_pictures_never_hold_up_the_wheel(self):
+        # Eight names for one large picture: each is decoded on its own.
+        fixtures.large_noise_picture(os.path.join(self.workdir, "pic/large.webp"))
+        pictures = [f"pic/large{k}.webp" for k in range(8)]
+        for name in pictures:
+            os.link(os.path.join(self.workdir, "pic/large.webp"), os.path.join(self.workdir, name))
+        fixtures.write_prize_file(self.workdir, pictures=pictures)
+        self.start()
+        wheel = WheelGeometry(500, 500)
+
+        def shown(shot):
+            # Random pixels, reduced, are no sector colour, and not the black
+            # of a window not painted yet either.
+            medians = [shot.median(*wheel.picture_centre(45 * k), 2) for k in range(8)]
+            return [colour_name(m) is None and luminance(m) > 20 for m in medians]
+
+        shots = []
+        deadline = time.monotonic() + LARGE_PICTURES_TIMEOUT
+        while not all(shown(self.shot())):
+            shots.append(self.last_shot)
+            if time.monotonic() > deadline:
+                self.fail(f"pictures shown after {LARGE_PICTURES_TIMEOUT} s: {shown(self.last_shot)}")
+        # While the pictures decode (seconds for these eight), the wheel is
+        # drawn and its ring turns: a frame that waited for them would leave
+        # the window empty until all were there.
+        drawn = [shot for shot in shots if self.badge_shown(shot, wheel)]
+        self.assertTrue(drawn, f"none of {len(shots)} screenshots showed the wheel before its pictures")
+        self.assert_pointer(drawn[0], wheel)
+        if len(drawn) >= 3:
+            self.assertGreater(len({ring_signature(shot, wheel) for shot in drawn}), 1,
+                               "the ring of lights stood still while the pictures decoded")
+
+    def badge_shown(self, shot, wheel):
+        try:
+            self.assert_badge(shot, wheel)
+            return True
+        except AssertionError:
+            return False
 
     def assert_sector_colours(self, shot, wheel):
         seen = []

@@ -10,6 +10,7 @@
 #include "mainwindow/wheelrenderer.h"
 #include "prizes/prizefile.h"
 #include "prizes/prizetable.h"
+#include "wheelrendererprobe.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -57,7 +58,9 @@ void drawFrame(const PrizeTable &table)
     if (table.fontSize > 0)
         labelFont->setPointSize(table.fontSize);
     QPainter painter(&frame);
-    renderer->paint(painter, frame.size(), WheelRenderer::Counters(), table, *labelFont);
+    // Drawn once the pictures have decoded in the background, so that every
+    // input goes through the whole picture path.
+    WheelRendererProbe(*renderer).paintDecoded(painter, frame.size(), WheelRenderer::Counters(), table, *labelFont);
 }
 
 void fuzzPrizeFile(const std::uint8_t *data, std::size_t size)

@@ -10,7 +10,7 @@ class QPainter;
 
 // What tests and benchmarks may see inside the program's renderer, which
 // names this class its friend: which way a frame was drawn, and how often a
-// prize picture file was decoded.
+// prize picture file was decoded, and a way to wait for the decodes.
 class WheelRendererProbe
 {
 public:
@@ -24,6 +24,14 @@ public:
     // Draws exactly what WheelRenderer::paint draws, and tells how.
     Path paint(QPainter &painter, QSize size, const WheelRenderer::Counters &counters, const PrizeTable &table,
                const QFont &labelFont);
+
+    // Paints, waits for the picture decodes that started and paints again:
+    // the frame shows every picture that loads.
+    Path paintDecoded(QPainter &painter, QSize size, const WheelRenderer::Counters &counters,
+                      const PrizeTable &table, const QFont &labelFont);
+
+    // Waits until the picture decodes in flight are done; the next frame shows them.
+    void waitForPictures();
 
     // Times a picture file was opened to be decoded, failed ones included.
     int pictureDecodes() const;

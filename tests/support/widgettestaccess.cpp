@@ -1,6 +1,7 @@
 #include "widgettestaccess.h"
 
 #include "mainwindow/widget.h"
+#include "wheelrendererprobe.h"
 
 Form *WidgetTestAccess::settings(const Widget &w)
 {
@@ -45,4 +46,11 @@ void WidgetTestAccess::setRingStep(Widget &w, int step)
 void WidgetTestAccess::setRandomGenerator(Widget &w, QRandomGenerator *generator)
 {
     w.m_random = generator;
+}
+
+QImage WidgetTestAccess::grabWithPictures(Widget &w)
+{
+    w.grab(); // looks the pictures up, starting the decodes still needed
+    WheelRendererProbe(w.m_renderer).waitForPictures();
+    return w.grab().toImage();
 }

@@ -2,6 +2,8 @@
 
 #include "mainwindow/wheelrenderer.h"
 
+#include <QImage>
+
 class Form;
 class QRandomGenerator;
 class QTimer;
@@ -31,4 +33,7 @@ public:
     static void setRingStep(Widget &w, int step);
     // Draws from generator (not owned) from now on.
     static void setRandomGenerator(Widget &w, QRandomGenerator *generator);
+
+    // The window as it shows once the prize pictures it names have decoded.
+    static QImage grabWithPictures(Widget &w);
 };

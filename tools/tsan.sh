@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Builds the tests that drive the picture cache's worker threads with
+# ThreadSanitizer in build-tsan and runs them there. Any report fails the run.
+# Qt itself is not instrumented; tools/sanitizers/tsan.supp names what that
+# makes it report wrongly. Extra arguments go to ctest.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+dir=build-tsan
+tests=(tst_imageformats tst_wheelrenderer tst_spin fuzz_prizes_replay)
+
+if [[ ! -f $dir/CMakeCache.txt ]]; then
+    cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g" \
+        -DCMAKE_CXX_FLAGS="-fsanitize=thread -fno-omit-frame-pointer" \
+        -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=thread" \
+        -DWHEEL_BUILD_BENCH=OFF >/dev/null
+fi
+if ! cmake --build "$dir" --parallel "$(nproc)" --target "${tests[@]}" >"$dir/build.log" 2>&1; then
+    cat "$dir/build.log"
+    exit 1
+fi
+
+export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/tools/sanitizers/tsan.supp"
+export QT_QPA_PLATFORM=offscreen
+cd "$dir"
+# Some kernels randomise the address space more than ThreadSanitizer's
+# memory layout allows; without randomisation it always fits.
+run=()
+if command -v setarch >/dev/null && setarch "$(uname -m)" -R true 2>/dev/null; then
+    run=(setarch "$(uname -m)" -R)
+fi
+"${run[@]}" ctest --output-on-failure --timeout 900 -R "^($(IFS='|'; echo "${tests[*]}" | sed 's/fuzz_prizes_replay/fuzz_regressions/'))\$" "$@"
