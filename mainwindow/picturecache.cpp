@@ -93,7 +93,7 @@ PictureCache::Picture PictureCache::fetch(const QString &path, int side)
             ? QImage()
             : entry.working.scaled(side, side, Qt::IgnoreAspectRatio, Qt::FastTransformation);
     }
-    return Picture { id, entry.scaled };
+    return Picture { id, entry.scaled, entry.ticket != 0 && entry.working.isNull() };
 }
 
 void PictureCache::endFrame()

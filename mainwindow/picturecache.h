@@ -35,6 +35,7 @@ public:
     {
         Identity identity;
         QImage image; // scaled to side × side; null when the file does not load or is not decoded yet
+        bool pending = false; // nothing decoded yet for this path, and a decode is under way
     };
 
     // A decode that needs more memory than this is refused (the allocation

@@ -107,8 +107,12 @@ WheelScene::Pictures WheelRenderer::fetchPictures(
     WheelScene::Pictures pictures;
     for (int k = 0; k < PrizeTable::prizeCount; ++k) {
         const PictureCache::Picture p = m_pictures.fetch(table.prizes[k].picture, g.picture.width());
-        pictures[k] = p.image;
-        keys[k] = p.image.cacheKey();
+        // A prize given a new picture keeps showing its old one until the
+        // new one is in, rather than nothing in between.
+        const bool keepOld = p.pending && m_lastPictures[k].width() == g.picture.width();
+        pictures[k] = keepOld ? m_lastPictures[k] : p.image;
+        m_lastPictures[k] = pictures[k];
+        keys[k] = pictures[k].cacheKey();
     }
     return pictures;
 }

@@ -92,5 +92,8 @@ private:
 
     BuiltinImages m_builtins;
     PictureCache m_pictures;
+    // What each prize drew in the last frame, drawn on while a new path's
+    // picture decodes.
+    WheelScene::Pictures m_lastPictures;
     FastState m_fast;
 };

@@ -537,8 +537,9 @@ void TestWheelRenderer::picturesDecodeWithoutHoldingUpAFrame()
     QCOMPARE(probe.pictureDecodes(), PrizeTable::prizeCount);
 }
 
-// A picture rewritten on disk keeps showing until the new version has
-// decoded, and then the new one shows; nothing is decoded while nothing changes.
+// A picture rewritten on disk, or a prize given another picture, keeps
+// showing until the new one has decoded, and then the new one shows; nothing
+// is decoded while nothing changes.
 void TestWheelRenderer::replacedPictureShowsOnceDecodedWithoutFlicker()
 {
     // BMP: the file's size depends only on the picture's dimensions.
@@ -571,6 +572,20 @@ void TestWheelRenderer::replacedPictureShowsOnceDecodedWithoutFlicker()
     QCOMPARE(probe.pictureDecodes(), decodes + 1);
     QVERIFY(near(render(renderer, window, counters(3, 0), table).pixel(pictureCentre(window)), qRgb(0, 0, 255)));
     QCOMPARE(probe.pictureDecodes(), decodes + 1);
+
+    // A new path, as a save gives: the old picture stays until the new one is in.
+    const QString greenPath = m_dir.filePath("green.png");
+    QImage green(100, 100, QImage::Format_RGB32);
+    green.fill(qRgb(0, 200, 0));
+    QVERIFY(green.save(greenPath));
+    table.prizes[0].picture = greenPath;
+    frame = target(window);
+    {
+        QPainter painter(&frame);
+        probe.paint(painter, window, counters(4, 0), table, LabelFont::forTable(table));
+    }
+    QVERIFY(near(frame.pixel(pictureCentre(window)), qRgb(0, 0, 255)));
+    QVERIFY(near(render(renderer, window, counters(5, 0), table).pixel(pictureCentre(window)), qRgb(0, 200, 0)));
 }
 
 // A decode whose path was changed again before it finished never shows, and
