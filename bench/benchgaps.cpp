@@ -1,0 +1,147 @@
+// The main window as the program shows it, with the time at which each of
+// its frames is finished, through three phases: start-up with the prize file
+// in the working folder, a spin, and a save (the settings window's: write the
+// file, read it back) that names the pictures of another folder. Prints the
+// time from the window's first exposure to its first finished frame and,
+// per phase, the frames finished and the longest time between two of them.
+// The window itself is unchanged: an event filter times its paint events.
+//
+//   bench_gaps [folder whose pictures the save names]
+
+#include "widgettestaccess.h"
+#include "mainwindow/widget.h"
+#include "prizes/form.h"
+#include "prizes/prizetable.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QPushButton>
+#include <QTextStream>
+#include <QTimer>
+#include <QWindow>
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+constexpr int startupMs = 3000;
+constexpr int spinMs = 6000;
+constexpr int saveMs = 3000;
+
+// Times the end of every paint event of the window and the window's first
+// exposure.
+class FrameClock : public QObject
+{
+public:
+    explicit FrameClock(const QElapsedTimer &clock) : m_clock(clock) {}
+
+    std::vector<qint64> frames; // ms since start at which each frame was finished
+    qint64 firstExposed = -1;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Expose && firstExposed < 0 && qobject_cast<QWindow *>(watched))
+            firstExposed = m_clock.elapsed();
+        if (event->type() == QEvent::Paint && !m_inPaint && qobject_cast<QWidget *>(watched)) {
+            // Let the window paint now, so that the time taken is the frame's end.
+            m_inPaint = true;
+            static_cast<QObject *>(watched)->event(event);
+            m_inPaint = false;
+            frames.push_back(m_clock.elapsed());
+            return true;
+        }
+        return false;
+    }
+
+private:
+    const QElapsedTimer &m_clock;
+    bool m_inPaint = false;
+};
+
+struct Phase
+{
+    int frames = 0;
+    qint64 longestGap = 0;
+};
+
+Phase phaseOf(const std::vector<qint64> &frames, qint64 from, qint64 to)
+{
+    Phase p;
+    qint64 previous = -1;
+    for (const qint64 t : frames) {
+        if (t < from || t > to) {
+            if (t <= from)
+                previous = t;
+            continue;
+        }
+        ++p.frames;
+        if (previous >= 0)
+            p.longestGap = std::max(p.longestGap, t - previous);
+        previous = t;
+    }
+    if (previous >= 0)
+        p.longestGap = std::max(p.longestGap, to - previous); // no frame until the phase's end
+    return p;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    const QString saveFolder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
+    QElapsedTimer clock;
+    clock.start();
+    FrameClock frameClock(clock);
+
+    Widget window;
+    window.installEventFilter(&frameClock);
+    window.show();
+    if (window.windowHandle())
+        window.windowHandle()->installEventFilter(&frameClock);
+
+    qint64 spinStart = 0, saveStart = 0, end = 0;
+    QTimer::singleShot(startupMs, [&] {
+        spinStart = clock.elapsed();
+        window.findChild<QPushButton *>(QStringLiteral("pushButton"))->click();
+    });
+    QTimer::singleShot(startupMs + spinMs, [&] {
+        saveStart = clock.elapsed();
+        if (!saveFolder.isEmpty()) {
+            Form *form = WidgetTestAccess::settings(window);
+            PrizeTable table = form->prizeTable();
+            for (int k = 0; k < PrizeTable::prizeCount; ++k)
+                table.prizes[k].picture = QDir(saveFolder).filePath(QStringLiteral("%1.png").arg(k));
+            form->savePrizes(table, QString::number(table.fontSize));
+            form->loadPrizes();
+        }
+    });
+    QTimer::singleShot(startupMs + spinMs + saveMs, [&] {
+        end = clock.elapsed();
+        app.quit();
+    });
+    app.exec();
+
+    QTextStream out(stdout);
+    const qint64 exposed = frameClock.firstExposed;
+    const qint64 first = frameClock.frames.empty() ? -1 : frameClock.frames.front();
+    out << "first frame " << (first >= 0 && exposed >= 0 ? QString::number(first - exposed) : QStringLiteral("-"))
+        << " ms after the window was first exposed\n";
+    const struct
+    {
+        const char *name;
+        qint64 from, to;
+    } phases[] = { { "start-up", std::max<qint64>(first, 0), spinStart },
+                   { "spin", spinStart, saveStart },
+                   { "save", saveStart, end } };
+    for (const auto &ph : phases) {
+        const Phase p = phaseOf(frameClock.frames, ph.from, ph.to);
+        out << ph.name << ": " << p.frames << " frames in " << (ph.to - ph.from) << " ms, longest gap "
+            << p.longestGap << " ms\n";
+    }
+    return 0;
+}
