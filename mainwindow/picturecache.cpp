@@ -1,5 +1,7 @@
 #include "mainwindow/picturecache.h"
 
+#include "mainwindow/picturebudget.h"
+
 #include <QFile>
 #include <QImageIOHandler>
 #include <QImageReader>
@@ -9,12 +11,6 @@
 
 namespace {
 
-// A JPEG spends a few bits on every 8 × 8 block even when the picture is a
-// single colour, so one smaller than this many pixels per byte is truncated;
-// decoding it would fill the full decode size with grey for nothing.
-constexpr std::int64_t jpegMaxPixelsPerByte = 1024;
-// Below this size a truncated JPEG costs too little to be worth refusing.
-constexpr std::int64_t jpegPlausibilityCheckPixels = std::int64_t(1) << 20;
 constexpr int defaultBitsPerPixel = 32;
 
 bool isResource(const QString &path)
@@ -139,9 +135,9 @@ QImage PictureCache::read(QImageReader &reader, Entry &entry, int side, std::int
     const std::int64_t pixels = std::int64_t(decoded.width()) * decoded.height();
     if (pixels * bitsPerPixel(reader) / 8 > maxDecodeBytes)
         return QImage();
-    const std::int64_t announced = std::int64_t(size.width()) * size.height();
-    if (isJpeg && fileSize > 0 && announced > jpegPlausibilityCheckPixels
-        && fileSize < announced / jpegMaxPixelsPerByte)
+    // A file too small for the pixels it announces is cut short or lying;
+    // some readers would fill the whole size past its end.
+    if (!PictureBudget::allows(reader, stored, fileSize))
         return QImage();
 
     QImage image = reader.read();

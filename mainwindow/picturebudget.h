@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QSize>
+
+#include <cstdint>
+
+class QImageReader;
+
+// Whether a picture file holds enough bytes for the picture its header
+// announces. A file cut short, or one whose header lies about its size, makes
+// some readers fill the announced size pixel by pixel past the end of the
+// file: a few bytes can cost seconds. Each format gets the bound of the best
+// compression its encoding allows, so a real picture is never turned away.
+class PictureBudget
+{
+public:
+    // False when no file of fileSize bytes in the reader's format can hold a
+    // picture of announced size. Reads the header where the encoding matters,
+    // leaving the reader's device where it was. Formats without a known
+    // bound, sequential devices and a fileSize of 0 (built-in pictures)
+    // always pass.
+    static bool allows(QImageReader &reader, QSize announced, std::int64_t fileSize);
+};
