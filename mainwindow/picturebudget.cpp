@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QIODevice>
 #include <QImageReader>
+#include <QList>
 
 #include <algorithm>
 #include <cmath>
@@ -37,6 +38,9 @@ constexpr double webpMacroblocksPerByte = 8;
 constexpr std::int64_t jpegMaxPixelsPerByte = 1024;
 // Below this size a truncated JPEG costs too little to be worth refusing.
 constexpr std::int64_t jpegPlausibilityCheckPixels = std::int64_t(1) << 20;
+// How far Qt's X bitmap reader looks for the header, and its largest side.
+constexpr qint64 xbmHeaderBytes = 4096;
+constexpr int xbmMaxSide = 32767;
 // How far into a GIF to look for the first frame, past its extensions.
 constexpr qint64 gifSearchBytes = 64 * 1024;
 // The header bytes the rules read at the start of a file: enough for PNG's
@@ -255,6 +259,32 @@ double icoMinimumBytes(QIODevice &device)
     return width * height * littleEndian(image, 14, 2) / 8;
 }
 
+// X bitmap: each byte of 8 pixels is written as at least a digit and a comma.
+double xbmMinimumBytes(QSize size)
+{
+    return 2 * size.height() * packedRowBytes(size.width(), 1) - 1;
+}
+
+// The size in an X bitmap's header as Qt's reader finds it: the first line
+// starting with '#' defines the width, the next line the height. An invalid
+// size when the text is not such a header.
+QSize xbmHeaderSize(const QByteArray &text)
+{
+    const QList<QByteArray> lines = text.split('\n');
+    for (int i = 0; i + 1 < lines.size(); ++i) {
+        if (!lines[i].startsWith('#'))
+            continue;
+        const auto defined = [](const QByteArray &line) {
+            const QList<QByteArray> words = line.simplified().split(' ');
+            bool ok = false;
+            const int value = words.size() == 3 && words[0] == "#define" ? words[2].toInt(&ok) : 0;
+            return ok && value > 0 && value <= xbmMaxSide ? value : -1;
+        };
+        return QSize(defined(lines[i]), defined(lines[i + 1]));
+    }
+    return QSize();
+}
+
 bool isIcon(const QByteArray &head)
 {
     return head.startsWith(QByteArray("\0\0\1\0", 4)) || head.startsWith(QByteArray("\0\0\2\0", 4));
@@ -281,8 +311,8 @@ double minimumBytes(QIODevice &device, QByteArray format, QSize size)
         return webpMinimumBytes(head);
     if (format == "pbm" || format == "pgm" || format == "ppm")
         return pnmMinimumBytes(head, size);
-    if (format == "xbm") // X bitmap: each byte of 8 pixels at least a digit and a comma
-        return 2 * size.height() * packedRowBytes(size.width(), 1) - 1;
+    if (format == "xbm")
+        return xbmMinimumBytes(size);
     if (format == "xpm") // at least one character per pixel
         return pixels;
     if (format == "wbmp") // a bit per pixel, rows in whole bytes
@@ -306,4 +336,16 @@ bool PictureBudget::allows(QImageReader &reader, QSize announced, std::int64_t f
     if (fileSize <= 0 || !device || device->isSequential())
         return true;
     return double(fileSize) >= minimumBytes(*device, reader.format(), announced);
+}
+
+bool PictureBudget::allowsUnread(QIODevice &device, std::int64_t fileSize)
+{
+    // Qt's X bitmap reader decodes the whole bitmap to tell whether it can
+    // read the file, and tries that on any file no other reader claims: a
+    // few kilobytes announcing 32000 x 32000 cost over a second before any
+    // size could be asked.
+    if (fileSize <= 0 || device.isSequential())
+        return true;
+    const QSize size = xbmHeaderSize(peekAt(device, 0, xbmHeaderBytes));
+    return !size.isValid() || double(fileSize) >= xbmMinimumBytes(size);
 }

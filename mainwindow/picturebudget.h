@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+class QIODevice;
 class QImageReader;
 
 // Whether a picture file holds enough bytes for the picture its header
@@ -20,4 +21,10 @@ public:
     // bound, sequential devices and a fileSize of 0 (built-in pictures)
     // always pass.
     static bool allows(QImageReader &reader, QSize announced, std::int64_t fileSize);
+
+    // The same for readers that decode the whole picture just to recognise
+    // the format, which happens as soon as a reader is asked anything: call
+    // before that, with the device at the start of the file. Leaves the
+    // device where it was.
+    static bool allowsUnread(QIODevice &device, std::int64_t fileSize);
 };

@@ -116,6 +116,8 @@ QImage PictureCache::read(QImageReader &reader, Entry &entry, int side, std::int
     // here are those of the picture as shown, and the size to decode at is
     // given as stored.
     reader.setAutoTransform(true);
+    if (reader.device() && !PictureBudget::allowsUnread(*reader.device(), fileSize))
+        return QImage();
     const QSize stored = reader.size();
     if (!stored.isValid() || stored.isEmpty())
         return QImage(); // no header we can trust, so no bound on the decode

@@ -128,6 +128,13 @@ QByteArray icoHolding(const QByteArray &image)
     return le16(0) + le16(1) + le16(1) + zeros(4) + le16(1) + le16(32) + le32(quint32(image.size())) + le32(22) + image;
 }
 
+// An X bitmap header for width × height and bytes values of 8 pixels.
+QByteArray xbm(int width, int height, int bytes)
+{
+    return "#define t_width " + QByteArray::number(width) + "\n#define t_height " + QByteArray::number(height)
+        + "\nstatic char t_bits[] = {\n" + QByteArray("0xff, ").repeated(bytes) + "};\n";
+}
+
 // A grey baseline JPEG: quantisation and Huffman tables of one code each,
 // the frame and scan headers, then a little entropy-coded data.
 QByteArray jpegCutShort(int width, int height)
@@ -154,6 +161,8 @@ private slots:
     void lyingHeaderIsRefused();
     void realPictureIsAccepted_data();
     void realPictureIsAccepted();
+    void xbmIsWeighedBeforeReading_data();
+    void xbmIsWeighedBeforeReading();
 
 private:
     // Whether the budget lets the file at path through, read as the cache reads it.
@@ -202,6 +211,7 @@ void TestPictureBudget::lyingHeaderIsRefused_data()
     QTest::newRow("PPM binary 8000 x 8000, cut short") << "p6.ppm" << QByteArray("P6\n8000 8000\n255\n") + somePixels;
     QTest::newRow("PPM plain 5000 x 5000, cut short")
         << "p3.ppm" << QByteArray("P3\n5000 5000\n255\n") + QByteArray("1 2 3 ").repeated(300);
+    QTest::newRow("XBM 30000 x 30000, cut short") << "short.xbm" << xbm(30000, 30000, 400);
     QTest::newRow("XPM 8000 x 8000 with one row")
         << "short.xpm"
         << QByteArray("/* XPM */\nstatic char *t[] = {\n\"8000 8000 1 1\",\n\"a c #00c800\",\n\"")
@@ -299,6 +309,37 @@ void TestPictureBudget::realPictureIsAccepted()
     QVERIFY2(qAbs(qRed(c) - qRed(expected)) <= 12 && qAbs(qGreen(c) - qGreen(expected)) <= 12
                  && qAbs(qBlue(c) - qBlue(expected)) <= 12,
              qPrintable(QStringLiteral("got #%1").arg(c, 8, 16, QLatin1Char('0'))));
+}
+
+// Qt's X bitmap reader decodes the whole bitmap to recognise the format, so
+// the header is weighed before any reader looks at the file, whatever its name.
+void TestPictureBudget::xbmIsWeighedBeforeReading_data()
+{
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("allowed");
+    QTest::newRow("32000 x 32000 in 2 kB") << "big.xbm" << xbm(32000, 32000, 300) << false;
+    QTest::newRow("32000 x 32000 under a PNG name") << "big.png" << xbm(32000, 32000, 300) << false;
+    QTest::newRow("16 x 16, complete") << "small.xbm" << xbm(16, 16, 32) << true;
+    QTest::newRow("a PNG") << "dot.png" << png(1, 1, deflated(zeros(4))) << true;
+}
+
+void TestPictureBudget::xbmIsWeighedBeforeReading()
+{
+    QFETCH(QString, fileName);
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, allowed);
+    const QString path = m_dir.filePath(fileName);
+    QVERIFY(TestFiles::write(path, bytes));
+
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(PictureBudget::allowsUnread(file, file.size()), allowed);
+    QCOMPARE(file.pos(), qint64(0));
+    if (!allowed) {
+        PictureCache cache;
+        QVERIFY(cache.fetch(path, 64).image.isNull());
+    }
 }
 
 QTEST_GUILESS_MAIN(TestPictureBudget)
