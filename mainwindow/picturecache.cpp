@@ -1,5 +1,7 @@
 #include "mainwindow/picturecache.h"
 
+#include "mainwindow/picturebudget.h"
+
 #include <QFile>
 #include <QImageIOHandler>
 #include <QImageReader>
@@ -10,12 +12,6 @@
 
 namespace {
 
-// A JPEG spends a few bits on every 8 × 8 block even when the picture is a
-// single colour, so one smaller than this many pixels per byte is truncated;
-// decoding it would fill the full decode size with grey for nothing.
-constexpr std::int64_t jpegMaxPixelsPerByte = 1024;
-// Below this size a truncated JPEG costs too little to be worth refusing.
-constexpr std::int64_t jpegPlausibilityCheckPixels = std::int64_t(1) << 20;
 constexpr int defaultBitsPerPixel = 32;
 
 bool isResource(const QString &path)
@@ -213,6 +209,8 @@ bool PictureCache::plan(QImageReader &reader, int side, std::int64_t fileSize, P
     // here are those of the picture as shown, and the size to decode at is
     // given as stored.
     reader.setAutoTransform(true);
+    if (reader.device() && !PictureBudget::allowsUnread(*reader.device(), fileSize))
+        return false;
     p.stored = reader.size();
     if (!p.stored.isValid() || p.stored.isEmpty())
         return false; // no header we can trust, so no bound on the decode
@@ -232,11 +230,9 @@ bool PictureCache::plan(QImageReader &reader, int side, std::int64_t fileSize, P
     const std::int64_t pixels = std::int64_t(decoded.width()) * decoded.height();
     if (pixels * bitsPerPixel(reader) / 8 > maxDecodeBytes)
         return false;
-    const std::int64_t announced = std::int64_t(size.width()) * size.height();
-    if (isJpeg && fileSize > 0 && announced > jpegPlausibilityCheckPixels
-        && fileSize < announced / jpegMaxPixelsPerByte)
-        return false;
-    return true;
+    // A file too small for the pixels it announces is cut short or lying;
+    // some readers would fill the whole size past its end.
+    return PictureBudget::allows(reader, p.stored, fileSize);
 }
 
 // Runs on a worker thread: opens the file again and decodes it as planned,

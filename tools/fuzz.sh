@@ -6,6 +6,9 @@
 # an input that crashes, hangs or runs out of memory lands in
 # build-fuzz/artifacts: copy it into tests/fuzz/regressions/, where the normal
 # test run replays it (test fuzz_regressions), and fix the cause.
+# An input taking over 2 s counts as a hang: the program must draw its frame
+# well within that, and a picture a few bytes long costing seconds is a fault
+# (a later -timeout= among the extra options overrides it).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-300}
@@ -31,6 +34,6 @@ export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 export QT_QPA_PLATFORM=offscreen
 # Leak checks stay with tools/sanitize.sh: Qt keeps caches for the life of
 # the process, which libFuzzer's per-input leak check would report.
-exec "$dir/tests/fuzz/fuzz_prizes" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+exec "$dir/tests/fuzz/fuzz_prizes" -max_total_time="$seconds" -timeout=2 -rss_limit_mb=2048 \
     -max_len=65536 -dict=tests/fuzz/prizes.dict -artifact_prefix="$dir/artifacts/" \
     -print_final_stats=1 "$@" "$corpus" tests/fuzz/seeds tests/fuzz/regressions

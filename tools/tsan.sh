@@ -6,7 +6,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 dir=build-tsan
-tests=(tst_imageformats tst_wheelrenderer tst_spin fuzz_prizes_replay)
+tests=(tst_imageformats tst_picturebudget tst_wheelrenderer tst_spin fuzz_prizes_replay)
 
 if [[ ! -f $dir/CMakeCache.txt ]]; then
     cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
