@@ -9,6 +9,7 @@
 
 #include "labelfont.h"
 #include "plaincachedrenderer.h"
+#include "paintcounter.h"
 #include "widgettestaccess.h"
 #include "mainwindow/widget.h"
 #include "prizes/form.h"
@@ -64,20 +65,6 @@ private:
     PlainCachedRenderer m_renderer;
 };
 
-class PaintCounter : public QObject
-{
-public:
-    int count = 0;
-
-protected:
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint)
-            ++count;
-        return false;
-    }
-};
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -101,7 +88,7 @@ int main(int argc, char **argv)
     QTextStream out(stdout);
     QTimer report;
     QObject::connect(&report, &QTimer::timeout, [&] {
-        out << clock.elapsed() << ' ' << counter.count << '\n';
+        out << clock.elapsed() << ' ' << counter.paints << '\n';
         out.flush();
     });
     report.start(reportIntervalMs);

@@ -1,9 +1,10 @@
+#include "paintcounter.h"
+#include "widgettestaccess.h"
+#include "workingfolder.h"
 #include "mainwindow/wheelgeometry.h"
 #include "mainwindow/wheelmotion.h"
 #include "mainwindow/widget.h"
 #include "prizes/prizetable.h"
-#include "widgettestaccess.h"
-#include "workingfolder.h"
 
 #include <QDir>
 #include <QImage>
@@ -46,21 +47,6 @@ QRandomGenerator longestSpinGenerator()
         ++seed;
     return QRandomGenerator(seed);
 }
-
-// Counts the paint events a widget receives.
-class PaintCounter : public QObject
-{
-public:
-    int paints = 0;
-
-protected:
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint)
-            ++paints;
-        return false;
-    }
-};
 
 } // namespace
 
