@@ -3,7 +3,8 @@
 // in the working folder, a spin, and a save (the settings window's: write the
 // file, read it back) that names the pictures of another folder. Prints the
 // time from the window's first exposure to its first finished frame and,
-// per phase, the frames finished and the longest time between two of them.
+// per phase, the frames finished, the longest time between two of them and
+// the longest time one took to paint.
 // The window itself is unchanged: an event filter times its paint events.
 //
 //   bench_gaps [folder whose pictures the save names]
@@ -39,6 +40,7 @@ public:
     explicit FrameClock(const QElapsedTimer &clock) : m_clock(clock) {}
 
     std::vector<qint64> frames; // ms since start at which each frame was finished
+    std::vector<qint64> paints; // ms each frame took to paint
     qint64 firstExposed = -1;
 
 protected:
@@ -49,9 +51,11 @@ protected:
         if (event->type() == QEvent::Paint && !m_inPaint && qobject_cast<QWidget *>(watched)) {
             // Let the window paint now, so that the time taken is the frame's end.
             m_inPaint = true;
+            const qint64 start = m_clock.elapsed();
             static_cast<QObject *>(watched)->event(event);
             m_inPaint = false;
             frames.push_back(m_clock.elapsed());
+            paints.push_back(frames.back() - start);
             return true;
         }
         return false;
@@ -66,19 +70,22 @@ struct Phase
 {
     int frames = 0;
     qint64 longestGap = 0;
+    qint64 longestPaint = 0;
 };
 
-Phase phaseOf(const std::vector<qint64> &frames, qint64 from, qint64 to)
+Phase phaseOf(const std::vector<qint64> &frames, const std::vector<qint64> &paints, qint64 from, qint64 to)
 {
     Phase p;
     qint64 previous = -1;
-    for (const qint64 t : frames) {
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+        const qint64 t = frames[i];
         if (t < from || t > to) {
             if (t <= from)
                 previous = t;
             continue;
         }
         ++p.frames;
+        p.longestPaint = std::max(p.longestPaint, paints[i]);
         if (previous >= 0)
             p.longestGap = std::max(p.longestGap, t - previous);
         previous = t;
@@ -139,9 +146,9 @@ int main(int argc, char **argv)
                    { "spin", spinStart, saveStart },
                    { "save", saveStart, end } };
     for (const auto &ph : phases) {
-        const Phase p = phaseOf(frameClock.frames, ph.from, ph.to);
+        const Phase p = phaseOf(frameClock.frames, frameClock.paints, ph.from, ph.to);
         out << ph.name << ": " << p.frames << " frames in " << (ph.to - ph.from) << " ms, longest gap "
-            << p.longestGap << " ms\n";
+            << p.longestGap << " ms, longest paint " << p.longestPaint << " ms\n";
     }
     return 0;
 }

@@ -1,5 +1,7 @@
 #include "mainwindow/workerqueue.h"
 
+#include "platform/threadpriority.h"
+
 #include <utility>
 
 WorkerQueue::WorkerQueue(int threadCount)
@@ -33,6 +35,9 @@ void WorkerQueue::post(std::function<void()> task)
 
 void WorkerQueue::work()
 {
+    // The window's thread comes first: frames are due every 10 ms, while a
+    // picture may take a moment longer to appear.
+    ThreadPriority::makeCurrentBackground();
     std::unique_lock<std::mutex> lock(m_mutex);
     for (;;) {
         m_wake.wait(lock, [this] { return m_stopping || !m_tasks.empty(); });

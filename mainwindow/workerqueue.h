@@ -7,9 +7,10 @@
 #include <thread>
 #include <vector>
 
-// A few worker threads that run tasks in the order they were posted. The
-// threads start with the first task. Tasks not yet started are dropped when
-// the queue is destroyed, which waits for those running.
+// A few worker threads, at background priority, that run tasks in the order
+// they were posted. The threads start with the first task. Tasks not yet
+// started are dropped when the queue is destroyed, which waits for those
+// running.
 //
 // Tasks hand their data over through this queue's lock and should do the
 // same for what they give back, so that what one thread wrote is seen

@@ -8,13 +8,13 @@ cd "$(dirname "$0")/.."
 dir=build-tsan
 tests=(tst_imageformats tst_picturebudget tst_wheelrenderer tst_spin fuzz_prizes_replay)
 
-if [[ ! -f $dir/CMakeCache.txt ]]; then
-    cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-        -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g" \
-        -DCMAKE_CXX_FLAGS="-fsanitize=thread -fno-omit-frame-pointer" \
-        -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=thread" \
-        -DWHEEL_BUILD_BENCH=OFF >/dev/null
-fi
+# Configured every time: the targets are built by name, which would not
+# notice a test added since the last configure.
+cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g" \
+    -DCMAKE_CXX_FLAGS="-fsanitize=thread -fno-omit-frame-pointer" \
+    -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=thread" \
+    -DWHEEL_BUILD_BENCH=OFF >/dev/null
 if ! cmake --build "$dir" --parallel "$(nproc)" --target "${tests[@]}" >"$dir/build.log" 2>&1; then
     cat "$dir/build.log"
     exit 1
