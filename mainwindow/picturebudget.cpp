@@ -328,7 +328,62 @@ double minimumBytes(QIODevice &device, QByteArray format, QSize size)
     return 0;
 }
 
+// ICNS: a table of elements, each a four-letter type and a length that
+// counts its own eight bytes. The type says the icon's side; an element
+// holding a PNG must not announce more than that. Types not listed (the
+// table of contents, a version, masks) carry no picture of their own.
+constexpr int icnsMaxElements = 64;
+constexpr qint64 icnsHeaderBytes = 8;
+
+int icnsSide(const QByteArray &type)
+{
+    static const struct
+    {
+        const char *type;
+        int side;
+    } sides[] = {
+        { "ics#", 16 }, { "ics4", 16 }, { "ics8", 16 }, { "is32", 16 }, { "icp4", 16 }, { "ic04", 16 },
+        { "ICN#", 32 }, { "icl4", 32 }, { "icl8", 32 }, { "il32", 32 }, { "icp5", 32 }, { "ic05", 32 },
+        { "ic11", 32 }, { "ich#", 48 }, { "ich4", 48 }, { "ich8", 48 }, { "ih32", 48 }, { "icp6", 64 },
+        { "ic12", 64 }, { "it32", 128 }, { "ic07", 128 }, { "ic08", 256 }, { "ic13", 256 }, { "ic09", 512 },
+        { "ic14", 512 }, { "ic10", 1024 },
+    };
+    for (const auto &s : sides)
+        if (type == s.type)
+            return s.side;
+    return 0;
+}
+
 } // namespace
+
+QSize PictureBudget::icnsSize(QIODevice &device)
+{
+    const QByteArray header = peekAt(device, 0, icnsHeaderBytes);
+    if (!header.startsWith("icns") || device.isSequential())
+        return QSize();
+    const qint64 end = std::min<qint64>(bigEndian(header, 4, 4), device.size());
+    int largest = 0;
+    qint64 offset = icnsHeaderBytes;
+    for (int n = 0; n < icnsMaxElements && offset + icnsHeaderBytes <= end; ++n) {
+        const QByteArray element = peekAt(device, offset, icnsHeaderBytes + headerBytes);
+        const qint64 length = bigEndian(element, 4, 4);
+        if (length < icnsHeaderBytes)
+            return QSize(); // a broken table: nothing in it can be trusted
+        const int side = icnsSide(element.left(4));
+        const QByteArray data = element.mid(int(icnsHeaderBytes));
+        if (side > 0 && data.startsWith(pngSignature)) {
+            // The PNG's header chunk: width and height after the signature,
+            // the chunk's length and its type.
+            const quint32 width = bigEndian(data, 16, 4);
+            const quint32 height = bigEndian(data, 20, 4);
+            if (width > quint32(side) || height > quint32(side))
+                return QSize();
+        }
+        largest = std::max(largest, side);
+        offset += length;
+    }
+    return largest > 0 ? QSize(largest, largest) : QSize();
+}
 
 bool PictureBudget::allows(QImageReader &reader, QSize announced, std::int64_t fileSize)
 {

@@ -27,4 +27,9 @@ public:
     // before that, with the device at the start of the file. Leaves the
     // device where it was.
     static bool allowsUnread(QIODevice &device, std::int64_t fileSize);
+
+    // The side of the largest icon an ICNS file holds, which Qt's reader does
+    // not tell before decoding; invalid when the file's table of icons is
+    // broken or an icon's own header announces more than its type allows.
+    static QSize icnsSize(QIODevice &device);
 };

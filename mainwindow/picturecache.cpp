@@ -38,6 +38,16 @@ int bitsPerPixel(QImageReader &reader)
     return std::max(defaultBitsPerPixel, int(QImage::toPixelFormat(format).bitsPerPixel()));
 }
 
+// The size the file announces, as stored. Qt's ICNS reader tells none
+// before decoding, so its table of icons is read instead.
+QSize storedSize(QImageReader &reader)
+{
+    const QSize size = reader.size();
+    if (!size.isValid() && reader.device() && reader.format() == "icns")
+        return PictureBudget::icnsSize(*reader.device());
+    return size;
+}
+
 } // namespace
 
 PictureCache::PictureCache()
@@ -211,7 +221,7 @@ bool PictureCache::plan(QImageReader &reader, int side, std::int64_t fileSize, P
     reader.setAutoTransform(true);
     if (reader.device() && !PictureBudget::allowsUnread(*reader.device(), fileSize))
         return false;
-    p.stored = reader.size();
+    p.stored = storedSize(reader);
     if (!p.stored.isValid() || p.stored.isEmpty())
         return false; // no header we can trust, so no bound on the decode
     const bool sideways = reader.transformation().testFlag(QImageIOHandler::TransformationRotate90);
@@ -250,7 +260,7 @@ QImage PictureCache::decode(const QString &path, const Plan &p)
         reader.setDevice(file.get());
     }
     reader.setAutoTransform(true);
-    if (reader.size() != p.stored)
+    if (storedSize(reader) != p.stored)
         return QImage(); // replaced since its header was read; the next look sees it
     if (p.readScaled.isValid())
         reader.setScaledSize(p.readScaled);

@@ -124,6 +124,15 @@ QByteArray webpLossy(int width, int height, int payload)
     return "RIFF" + le32(quint32(12 + frame.size())) + "WEBPVP8 " + le32(quint32(frame.size())) + frame;
 }
 
+// An ICNS file of the elements given as type and contents.
+QByteArray icns(const QList<QPair<QByteArray, QByteArray>> &elements)
+{
+    QByteArray body;
+    for (const auto &e : elements)
+        body += e.first + be32(quint32(8 + e.second.size())) + e.second;
+    return "icns" + be32(quint32(8 + body.size())) + body;
+}
+
 QByteArray icoHolding(const QByteArray &image)
 {
     return le16(0) + le16(1) + le16(1) + zeros(4) + le16(1) + le16(32) + le32(quint32(image.size())) + le32(22) + image;
@@ -164,6 +173,8 @@ private slots:
     void realPictureIsAccepted();
     void xbmIsWeighedBeforeReading_data();
     void xbmIsWeighedBeforeReading();
+    void icnsSizeComesFromItsTable_data();
+    void icnsSizeComesFromItsTable();
 
 private:
     // Whether the budget lets the file at path through, read as the cache reads it.
@@ -272,6 +283,7 @@ void TestPictureBudget::realPictureIsAccepted_data()
         { "PPM", "p.ppm", "ppm", photo, QImage::Format_RGB32, -1, -1 },
         { "XBM", "p.xbm", "xbm", photo, QImage::Format_Mono, -1, -1 },
         { "XPM", "p.xpm", "xpm", photo, QImage::Format_RGB32, -1, -1 },
+        { "ICNS 256 x 256", "p.icns", "icns", QSize(256, 256), QImage::Format_ARGB32, -1, -1 },
     };
     for (const auto &row : rows)
         QTest::newRow(row.name) << row.fileName << QByteArray(row.format) << row.size << row.pixelFormat
@@ -335,6 +347,42 @@ void TestPictureBudget::xbmIsWeighedBeforeReading()
     QCOMPARE(PictureBudget::allowsUnread(file, file.size()), allowed);
     QCOMPARE(file.pos(), qint64(0));
     if (!allowed) {
+        PictureCache cache;
+        QVERIFY(PictureCacheProbe(cache).fetchDecoded(path, 64).image.isNull());
+    }
+}
+
+// Qt's ICNS reader tells no size before decoding, so the cache reads the
+// file's table of icons: the largest icon's side, as its type gives it,
+// unless a PNG inside announces more.
+void TestPictureBudget::icnsSizeComesFromItsTable_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QSize>("size");
+    const QByteArray smallPng = png(16, 16, deflated(zeros(16 * 65)));
+    QTest::newRow("16 x 16 RLE and a 128 x 128 PNG")
+        << icns({ { "is32", zeros(64) }, { "ic07", png(128, 128, deflated(zeros(128 * 513))) } }) << QSize(128, 128);
+    QTest::newRow("a table of contents besides the icon")
+        << icns({ { "TOC ", zeros(8) }, { "icp4", smallPng } }) << QSize(16, 16);
+    QTest::newRow("a 1024 x 1024 slot holding a PNG of 20000 x 20000")
+        << icns({ { "ic10", png(20000, 20000, deflated(zeros(4000))) } }) << QSize();
+    QTest::newRow("an element whose length is shorter than its header")
+        << QByteArray("icns") + be32(24) + "ic07" + be32(4) + zeros(8) << QSize();
+    QTest::newRow("no icon of a known type") << icns({ { "zzzz", smallPng } }) << QSize();
+    QTest::newRow("not an ICNS file") << png(16, 16, deflated(zeros(16 * 65))) << QSize();
+}
+
+void TestPictureBudget::icnsSizeComesFromItsTable()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QSize, size);
+    QBuffer buffer(&bytes);
+    QVERIFY(buffer.open(QIODevice::ReadOnly));
+    QCOMPARE(PictureBudget::icnsSize(buffer), size);
+    QCOMPARE(buffer.pos(), qint64(0));
+    if (!size.isValid() && bytes.startsWith("icns")) {
+        const QString path = m_dir.filePath(QStringLiteral("refused.icns"));
+        QVERIFY(TestFiles::write(path, bytes));
         PictureCache cache;
         QVERIFY(PictureCacheProbe(cache).fetchDecoded(path, 64).image.isNull());
     }
