@@ -3,6 +3,8 @@
 // opaque image (--blit), the baseline that bench/xvfb_cpu.sh compares CPU use
 // against, or by plain cached drawing of every layer at every frame
 // (--cached), to show what the program's ring band saves in a real window.
+// --size sets the window's size and --spin-at clicks the start button, for
+// bench/xvfb_screens.sh.
 // The program itself has no options and reads no environment, so its
 // repaints are counted here, by an event filter that leaves the window
 // unchanged.
@@ -16,20 +18,21 @@
 #include "prizes/prizetable.h"
 
 #include <QApplication>
+#include <QCommandLineParser>
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QFont>
 #include <QImage>
 #include <QPainter>
+#include <QPushButton>
 #include <QTextStream>
 #include <QTimer>
 
-#include <cstring>
 #include <memory>
 
 namespace {
 
-constexpr int reportIntervalMs = 1000;
+constexpr int reportIntervalMs = 250;
 
 class BlitWidget : public Widget
 {
@@ -70,19 +73,34 @@ private:
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    const char *mode = argc > 1 ? argv[1] : "";
+    QCommandLineParser parser;
+    parser.addHelpOption();
+    parser.addOption({ "blit", "Paint only a full-window blit of an opaque image." });
+    parser.addOption({ "cached", "Paint every layer at every frame from cached images." });
+    parser.addOption({ "size", "Resize the window to <width>x<height> before showing it.", "size" });
+    parser.addOption({ "spin-at", "Click the start button <ms> after start.", "ms" });
+    parser.process(app);
+
     std::unique_ptr<Widget> window;
-    if (std::strcmp(mode, "--blit") == 0)
+    if (parser.isSet("blit"))
         window = std::make_unique<BlitWidget>();
-    else if (std::strcmp(mode, "--cached") == 0)
+    else if (parser.isSet("cached"))
         window = std::make_unique<PlainCachedWidget>();
     else
         window = std::make_unique<Widget>();
+    if (parser.isSet("size")) {
+        const QStringList wh = parser.value("size").split(QLatin1Char('x'));
+        if (wh.size() == 2)
+            window->resize(wh[0].toInt(), wh[1].toInt());
+    }
     PaintCounter counter;
     window->installEventFilter(&counter);
     window->show();
+    if (parser.isSet("spin-at"))
+        QTimer::singleShot(parser.value("spin-at").toInt(),
+                           [&] { window->findChild<QPushButton *>(QStringLiteral("pushButton"))->click(); });
 
-    // One line per second: milliseconds since start and repaints so far.
+    // One line per report: milliseconds since start and repaints so far.
     QElapsedTimer clock;
     clock.start();
     QTextStream out(stdout);

@@ -1,0 +1,84 @@
+#!/usr/bin/env bash
+# CPU, repaint rate and peak memory of the wheel window against the same
+# window painting only a full-window blit (the bare blit), idle and during a
+# spin, on the screens an event hall has: a 500 x 500 window at scale 1, 1.5
+# and 2 (QT_SCALE_FACTOR), and windows of 1920 x 1080 and 3840 x 2160.
+#
+#   bench/xvfb_screens.sh [build-folder] [display-number] [runs]
+#
+# Each window runs alone under Xvfb in a folder holding the sample pictures:
+# 2 s of warm-up, 4 s idle (the ring turning), then the start button is
+# clicked and the first 6 s of the spin are measured. CPU is user + system
+# time from /proc/PID/stat, the rate the window's own count of paint events,
+# memory the peak resident size (VmHWM) at the end.
+set -euo pipefail
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=$(cd "${1:-$root/build}" && pwd)
+display=":${2:-94}"
+runs=${3:-2}
+clk=$(getconf CLK_TCK)
+
+command -v Xvfb >/dev/null || { echo "needs Xvfb (tools/deps.sh --test)" >&2; exit 1; }
+[[ -x "$build/bench/bench_window" ]] || { echo "build bench_window in $build first" >&2; exit 1; }
+
+work=$(mktemp -d)
+xvfb_pid=""
+app_pid=""
+cleanup() {
+    [[ -n "$app_pid" ]] && kill "$app_pid" 2>/dev/null || true
+    [[ -n "$xvfb_pid" ]] && kill "$xvfb_pid" 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+Xvfb "$display" -screen 0 3840x2200x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb_pid=$!
+sleep 1
+export DISPLAY="$display" QT_QPA_PLATFORM=xcb
+cp -r "$root/resources/pic" "$work/pic"
+
+ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
+count() { tail -n 1 "$work/log" | awk '{ print $1, $2 }'; }
+# rate FROM TO: repaints a second between two "ms count" lines
+rate() { awk -v a="$1" -v b="$2" 'BEGIN { split(a, x, " "); split(b, y, " ");
+    if (y[1] > x[1]) printf "%.1f", 1000 * (y[2] - x[2]) / (y[1] - x[1]); else print "-" }'; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "-" }'; }
+cpu() { awk -v d="$1" -v clk="$clk" -v s="$2" 'BEGIN { printf "%.1f", 100 * d / clk / s }'; }
+
+# measure SIZE SCALE [--blit]: prints "idle-cpu idle-rate spin-cpu spin-rate peak-MiB"
+measure() {
+    local size=$1 scale=$2
+    shift 2
+    (cd "$work" && QT_SCALE_FACTOR=$scale exec "$build/bench/bench_window" --size "$size" --spin-at 6000 "$@" \
+        >"$work/log" 2>/dev/null) &
+    app_pid=$!
+    sleep 2
+    local t0 c0 t1 c1 t1b c1b t2 c2 peak
+    t0=$(ticks "$app_pid"); c0=$(count)
+    sleep 4
+    t1=$(ticks "$app_pid"); c1=$(count)
+    sleep 0.5 # the click comes 6 s after the window's start
+    t1b=$(ticks "$app_pid"); c1b=$(count)
+    sleep 6
+    t2=$(ticks "$app_pid"); c2=$(count)
+    peak=$(awk '/VmHWM/ { printf "%.0f", $2 / 1024 }' "/proc/$app_pid/status")
+    kill "$app_pid"
+    wait "$app_pid" 2>/dev/null || true
+    app_pid=""
+    echo "$(cpu $((t1 - t0)) 4) $(rate "$c0" "$c1") $(cpu $((t2 - t1b)) 6) $(rate "$c1b" "$c2") $peak"
+}
+
+echo "wheel window vs bare blit under Xvfb; CPU in % of one core; rate in repaints/s; peak RSS in MiB"
+printf '%-20s | %-40s | %-40s | %s\n' "screen" "idle: wheel, blit (CPU ratio)" "spin: wheel, blit (CPU ratio)" \
+    "peak wheel vs blit"
+for run in $(seq "$runs"); do
+    for row in "500x500 1" "1920x1080 1" "3840x2160 1" "500x500 1.5" "500x500 2"; do
+        read -r size scale <<<"$row"
+        read -r wi wir ws wsr wp <<<"$(measure "$size" "$scale")"
+        read -r bi bir bs bsr bp <<<"$(measure "$size" "$scale" --blit)"
+        printf '%-20s | %5s%% %5s/s, %5s%% %5s/s (%s) | %5s%% %5s/s, %5s%% %5s/s (%s) | %s vs %s  [run %d]\n' \
+            "$size x$scale" "$wi" "$wir" "$bi" "$bir" "$(ratio "$wi" "$bi")" \
+            "$ws" "$wsr" "$bs" "$bsr" "$(ratio "$ws" "$bs")" "$wp" "$bp" "$run"
+    done
+done
