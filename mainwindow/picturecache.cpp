@@ -99,7 +99,7 @@ PictureCache::Picture PictureCache::fetch(const QString &path, int side)
             ? QImage()
             : entry.working.scaled(side, side, Qt::IgnoreAspectRatio, Qt::FastTransformation);
     }
-    return Picture { id, entry.scaled, entry.ticket != 0 && entry.working.isNull() };
+    return Picture { entry.scaled, entry.ticket != 0 && entry.working.isNull() };
 }
 
 void PictureCache::endFrame()
@@ -130,6 +130,7 @@ void PictureCache::start(Entry &entry, const QString &path, int side)
         return fail();
     ++m_decodeCount;
     Plan p;
+    p.identity = entry.identity;
     if (isResource(path)) {
         QImageReader reader(path);
         if (!plan(reader, side, 0, p))
@@ -246,7 +247,7 @@ bool PictureCache::plan(QImageReader &reader, int side, std::int64_t fileSize, P
 }
 
 // Runs on a worker thread: opens the file again and decodes it as planned,
-// or gives a null image where it no longer matches what the plan was made of.
+// or gives a null image where the file is no longer the one planned.
 QImage PictureCache::decode(const QString &path, const Plan &p)
 {
     std::unique_ptr<QFile> file;
@@ -259,9 +260,12 @@ QImage PictureCache::decode(const QString &path, const Plan &p)
             return QImage();
         reader.setDevice(file.get());
     }
+    // Replaced since its header was read: the next look sees the new
+    // identity and plans again. The file is looked at once it is open, so
+    // the version read is the one planned.
+    if (file && FileProbe::identity(path) != p.identity)
+        return QImage();
     reader.setAutoTransform(true);
-    if (storedSize(reader) != p.stored)
-        return QImage(); // replaced since its header was read; the next look sees it
     if (p.readScaled.isValid())
         reader.setScaledSize(p.readScaled);
     QImage image = reader.read();

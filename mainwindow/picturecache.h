@@ -33,7 +33,6 @@ public:
 
     struct Picture
     {
-        Identity identity;
         QImage image; // scaled to side × side; null when the file does not load or is not decoded yet
         bool pending = false; // nothing decoded yet for this path, and a decode is under way
     };
@@ -59,9 +58,9 @@ public:
     PictureCache &operator=(const PictureCache &) = delete;
 
     // The picture at path scaled to side × side (aspect ratio ignored, no
-    // smoothing), with the identity of the file it came from. A picture
-    // tagged with an orientation (photos from phones and cameras, in JPEG or
-    // TIFF) is turned and mirrored as the tag says, as viewers show it.
+    // smoothing). A picture tagged with an orientation (photos from phones
+    // and cameras, in JPEG or TIFF) is turned and mirrored as the tag says,
+    // as viewers show it.
     Picture fetch(const QString &path, int side);
 
     // Drops entries not fetched since the previous call; call once per frame.
@@ -75,9 +74,11 @@ private:
     friend class PictureCacheProbe;
 
     // What the header said and how to decode: worked out before any work
-    // is queued, and checked again against the file by the worker.
+    // is queued. The worker decodes only the version of the file it was
+    // worked out from.
     struct Plan
     {
+        Identity identity; // of the file whose header was read
         QSize stored;     // as the file stores the pixels
         QSize shown;      // turned as the orientation tag says
         QSize readScaled; // the size to ask the reader for, or invalid for its own
