@@ -19,32 +19,12 @@ seconds=${3:-10}
 warmup=3
 clk=$(getconf CLK_TCK)
 
-for tool in Xvfb; do
-    command -v "$tool" >/dev/null || { echo "needs $tool (tools/deps.sh --test)" >&2; exit 1; }
-done
 [[ -x "$build/bench/bench_window" && -x "$build/app/luckywheel" ]] ||
     { echo "build bench_window and luckywheel in $build first" >&2; exit 1; }
 
-work=$(mktemp -d)
-xvfb_pid=""
-app_pid=""
-cleanup() {
-    [[ -n "$app_pid" ]] && kill "$app_pid" 2>/dev/null || true
-    [[ -n "$xvfb_pid" ]] && kill "$xvfb_pid" 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb_pid=$!
-sleep 1
-export DISPLAY="$display"
-export QT_QPA_PLATFORM=xcb
+source "$root/bench/xvfb_session.sh"
+start_xvfb "$display" 1280x1024
 cp -r "$root/resources/pic" "$work/pic" # the sample prize pictures, found as ./pic/0.png ... ./pic/7.png
-
-cpu_ticks() { # utime + stime of a process, in clock ticks
-    awk '{ print $14 + $15 }' "/proc/$1/stat"
-}
 
 # measure NAME COMMAND...: prints "NAME cpu% repaints/s" (repaints "-" when not counted)
 measure() {

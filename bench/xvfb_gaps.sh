@@ -11,17 +11,10 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$root/build}" && pwd)
 display=":${2:-93}"
 
-command -v Xvfb >/dev/null && command -v convert >/dev/null ||
-    { echo "needs Xvfb and ImageMagick (tools/deps.sh --test)" >&2; exit 1; }
+command -v convert >/dev/null || { echo "needs ImageMagick (tools/deps.sh --test)" >&2; exit 1; }
 [[ -x "$build/bench/bench_gaps" ]] || { echo "build bench_gaps in $build first" >&2; exit 1; }
 
-work=$(mktemp -d)
-xvfb_pid=""
-cleanup() {
-    [[ -n "$xvfb_pid" ]] && kill "$xvfb_pid" 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
+source "$root/bench/xvfb_session.sh"
 
 # One file of each kind, under eight names: every name is decoded on its own.
 mkdir -p "$work/pic" "$work/save"
@@ -34,9 +27,7 @@ for k in 0 1 2 3 4 5 6 7; do
     printf 'val_p%d=pic/%d.webp\n' "$k" "$k" >>"$work/peizhi.ini"
 done
 
-Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb_pid=$!
-sleep 1
+start_xvfb "$display" 1280x1024
 echo "500x500 wheel window under Xvfb; pictures: 8 x 4096x4096 WebP ($(du -h "$work/pic/large.webp" | cut -f1) each)," \
     "saved over by 8 x 6000x4000 PNG ($(du -h "$work/save/large.png" | cut -f1) each)"
 # The control: the sample pictures, small, at the default paths.
@@ -44,9 +35,9 @@ mkdir -p "$work/control"
 cp -r "$root/resources/pic" "$work/control/pic"
 for run in 1 2; do
     echo "run $run, control (the sample pictures):"
-    (cd "$work/control" && DISPLAY="$display" QT_QPA_PLATFORM=xcb "$build/bench/bench_gaps" 2>/dev/null) | sed 's/^/  /'
+    (cd "$work/control" && "$build/bench/bench_gaps" 2>/dev/null) | sed 's/^/  /'
     echo "run $run, large pictures:"
-    (cd "$work" && DISPLAY="$display" QT_QPA_PLATFORM=xcb "$build/bench/bench_gaps" "$work/save" 2>/dev/null) | sed 's/^/  /'
+    (cd "$work" && "$build/bench/bench_gaps" "$work/save" 2>/dev/null) | sed 's/^/  /'
     cp "$work/peizhi.ini" "$work/peizhi.saved" && printf '[text]\n' >"$work/peizhi.ini"
     for k in 0 1 2 3 4 5 6 7; do printf 'val_p%d=pic/%d.webp\n' "$k" "$k" >>"$work/peizhi.ini"; done
 done

@@ -19,26 +19,12 @@ display=":${2:-94}"
 runs=${3:-2}
 clk=$(getconf CLK_TCK)
 
-command -v Xvfb >/dev/null || { echo "needs Xvfb (tools/deps.sh --test)" >&2; exit 1; }
 [[ -x "$build/bench/bench_window" ]] || { echo "build bench_window in $build first" >&2; exit 1; }
 
-work=$(mktemp -d)
-xvfb_pid=""
-app_pid=""
-cleanup() {
-    [[ -n "$app_pid" ]] && kill "$app_pid" 2>/dev/null || true
-    [[ -n "$xvfb_pid" ]] && kill "$xvfb_pid" 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-Xvfb "$display" -screen 0 3840x2200x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb_pid=$!
-sleep 1
-export DISPLAY="$display" QT_QPA_PLATFORM=xcb
+source "$root/bench/xvfb_session.sh"
+start_xvfb "$display" 3840x2200
 cp -r "$root/resources/pic" "$work/pic"
 
-ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
 count() { tail -n 1 "$work/log" | awk '{ print $1, $2 }'; }
 # rate FROM TO: repaints a second between two "ms count" lines
 rate() { awk -v a="$1" -v b="$2" 'BEGIN { split(a, x, " "); split(b, y, " ");
@@ -55,13 +41,13 @@ measure() {
     app_pid=$!
     sleep 2
     local t0 c0 t1 c1 t1b c1b t2 c2 peak
-    t0=$(ticks "$app_pid"); c0=$(count)
+    t0=$(cpu_ticks "$app_pid"); c0=$(count)
     sleep 4
-    t1=$(ticks "$app_pid"); c1=$(count)
+    t1=$(cpu_ticks "$app_pid"); c1=$(count)
     sleep 0.5 # the click comes 6 s after the window's start
-    t1b=$(ticks "$app_pid"); c1b=$(count)
+    t1b=$(cpu_ticks "$app_pid"); c1b=$(count)
     sleep 6
-    t2=$(ticks "$app_pid"); c2=$(count)
+    t2=$(cpu_ticks "$app_pid"); c2=$(count)
     peak=$(awk '/VmHWM/ { printf "%.0f", $2 / 1024 }' "/proc/$app_pid/status")
     kill "$app_pid"
     wait "$app_pid" 2>/dev/null || true

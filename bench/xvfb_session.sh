@@ -1,0 +1,26 @@
+# Sourced by the bench/xvfb_*.sh scripts: a private Xvfb and a temporary
+# working folder, both gone when the script exits, and the CPU time of a
+# process. Call start_xvfb DISPLAY SCREEN (e.g. :92 1280x1024) after sourcing;
+# the script sets app_pid while a window of its own runs.
+
+work=$(mktemp -d)
+xvfb_pid=""
+app_pid=""
+cleanup() {
+    [[ -n "$app_pid" ]] && kill "$app_pid" 2>/dev/null || true
+    [[ -n "$xvfb_pid" ]] && kill "$xvfb_pid" 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+start_xvfb() {
+    command -v Xvfb >/dev/null || { echo "needs Xvfb (tools/deps.sh --test)" >&2; exit 1; }
+    Xvfb "$1" -screen 0 "$2x24" -nolisten tcp >/dev/null 2>&1 &
+    xvfb_pid=$!
+    sleep 1
+    export DISPLAY="$1" QT_QPA_PLATFORM=xcb
+}
+
+cpu_ticks() { # utime + stime of a process, in clock ticks
+    awk '{ print $14 + $15 }' "/proc/$1/stat"
+}
