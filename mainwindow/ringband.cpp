@@ -10,7 +10,7 @@ constexpr int bytesPerPixel = 3;
 
 // First and one-past-last x of the pixels of row y whose centres lie within
 // radius of centre; first == last when there are none.
-QPair<int, int> rowWithin(double dy, int cx, double radius, int width)
+QPair<int, int> rowWithin(double dy, double cx, double radius, int width)
 {
     if (radius < 0 || std::fabs(dy) > radius)
         return { 0, 0 };
@@ -23,18 +23,18 @@ QPair<int, int> rowWithin(double dy, int cx, double radius, int width)
 
 } // namespace
 
-void RingBand::reset(QSize window, QPoint centre, double inner, double outer)
+void RingBand::reset(QSize frame, QPointF centre, double inner, double outer)
 {
-    m_window = window;
+    m_frame = frame;
     m_spans.clear();
     m_angles.clear();
     m_pixelCount = 0;
-    for (int y = 0; y < window.height(); ++y) {
+    for (int y = 0; y < frame.height(); ++y) {
         const double dy = y + 0.5 - centre.y();
-        const auto out = rowWithin(dy, centre.x(), outer, window.width());
+        const auto out = rowWithin(dy, centre.x(), outer, frame.width());
         // Pixels strictly inside inner are left out; the hole is open, so
         // shrink it by a hair to keep a centre exactly at inner in the band.
-        const auto hole = rowWithin(dy, centre.x(), inner - 1e-9, window.width());
+        const auto hole = inner > 0 ? rowWithin(dy, centre.x(), inner - 1e-9, frame.width()) : qMakePair(0, 0);
         auto add = [&](int from, int to) {
             if (to > from) {
                 m_spans.append({ y, from, to - from });
@@ -52,7 +52,7 @@ void RingBand::reset(QSize window, QPoint centre, double inner, double outer)
 
 void RingBand::store(int angle, const QImage &frame)
 {
-    Q_ASSERT(frame.size() == m_window && frame.depth() == 32);
+    Q_ASSERT(frame.size() == m_frame && frame.depth() == 32);
     QVector<quint8> &pixels = m_angles[angle];
     pixels.resize(m_pixelCount * bytesPerPixel);
     quint8 *to = pixels.data();
@@ -69,7 +69,7 @@ void RingBand::store(int angle, const QImage &frame)
 
 void RingBand::apply(int angle, QImage &frame) const
 {
-    Q_ASSERT(frame.size() == m_window && frame.depth() == 32);
+    Q_ASSERT(frame.size() == m_frame && frame.depth() == 32);
     const auto it = m_angles.constFind(angle);
     if (it == m_angles.constEnd())
         return;
@@ -86,7 +86,7 @@ void RingBand::apply(int angle, QImage &frame) const
 bool RingBand::matches(int angle, const QImage &frame) const
 {
     const auto it = m_angles.constFind(angle);
-    if (it == m_angles.constEnd() || frame.size() != m_window || frame.depth() != 32)
+    if (it == m_angles.constEnd() || frame.size() != m_frame || frame.depth() != 32)
         return false;
     const quint8 *from = it->constData();
     for (const Span &s : m_spans) {
@@ -98,6 +98,52 @@ bool RingBand::matches(int angle, const QImage &frame) const
         }
     }
     return true;
+}
+
+QVector<QRect> RingBand::cover(int rowsPerBand) const
+{
+    QVector<QRect> rects;
+    int i = 0;
+    while (i < m_spans.size()) {
+        const int top = m_spans[i].y;
+        const int bottom = top + rowsPerBand; // one past the band's last row
+        int left = m_frame.width();
+        int right = 0;
+        // The gap between a row's two spans, narrowed to what every row of
+        // the band leaves out; a row of one span leaves none.
+        int gapLeft = 0;
+        int gapRight = m_frame.width();
+        int row = -1;
+        int spansInRow = 0;
+        auto endRow = [&] {
+            if (spansInRow < 2)
+                gapLeft = gapRight;
+        };
+        for (; i < m_spans.size() && m_spans[i].y < bottom; ++i) {
+            const Span &s = m_spans[i];
+            if (s.y != row) {
+                if (row >= 0)
+                    endRow();
+                row = s.y;
+                spansInRow = 0;
+                gapLeft = std::max(gapLeft, s.x + s.length);
+            } else {
+                gapRight = std::min(gapRight, s.x);
+            }
+            ++spansInRow;
+            left = std::min(left, s.x);
+            right = std::max(right, s.x + s.length);
+        }
+        endRow();
+        const int last = m_spans[i - 1].y;
+        if (gapLeft < gapRight) {
+            rects.append(QRect(QPoint(left, top), QPoint(gapLeft - 1, last)));
+            rects.append(QRect(QPoint(gapRight, top), QPoint(right - 1, last)));
+        } else {
+            rects.append(QRect(QPoint(left, top), QPoint(right - 1, last)));
+        }
+    }
+    return rects;
 }
 
 QPair<double, double> RingBand::contentRadii(const QImage &image, QPoint topLeft)

@@ -4,21 +4,31 @@
 #include <QImage>
 #include <QPair>
 #include <QPoint>
+#include <QPointF>
+#include <QRect>
 #include <QSize>
 #include <QVector>
 
-// The annulus of window pixels the ring of lights can reach, and the finished
+// The annulus of frame pixels the ring of lights can reach, and the finished
 // pixels of that annulus (background with the ring on top) for every ring
 // angle seen so far. Outside the annulus the ring leaves the frame untouched,
-// so moving the ring on only means copying its band into the frame.
+// so moving the ring on only means copying its band into the frame. With no
+// hole the annulus is a whole disc, which keeps what lies under the wheel.
 class RingBand
 {
 public:
-    // The pixels of a window of the given size whose centres lie between
-    // inner and outer (inclusive) from centre. Forgets all stored angles.
-    void reset(QSize window, QPoint centre, double inner, double outer);
+    // The pixels of a frame of the given size whose centres lie between
+    // inner and outer (inclusive) from centre; an inner radius of zero or
+    // less leaves no hole. Forgets all stored angles.
+    void reset(QSize frame, QPointF centre, double inner, double outer);
 
     bool has(int angle) const { return m_angles.contains(angle); }
+    int storedCount() const { return m_angles.size(); }
+    // Rectangles that together cover every pixel of the annulus, a band of
+    // rows at a time: at most two a band, so that a screen update of the
+    // annulus stays a short list. They cover a little more than the annulus
+    // near its hole's edges.
+    QVector<QRect> cover(int rowsPerBand) const;
 
     // Keeps the band's pixels of frame, which must be of the window's size,
     // in a 32-bit format and opaque, under the given key (a ring angle).
@@ -42,7 +52,7 @@ private:
         int length;
     };
 
-    QSize m_window;
+    QSize m_frame;
     QVector<Span> m_spans;
     int m_pixelCount = 0;
     QHash<int, QVector<quint8>> m_angles;

@@ -5,6 +5,9 @@
 #include <QFont>
 #include <QPaintDevice>
 #include <QPainter>
+#include <QPointF>
+#include <QRectF>
+#include <QTransform>
 
 #include <cstdint>
 #include <limits>
@@ -15,20 +18,23 @@ constexpr int fullTurn = 360;
 // Key of the band holding the background alone.
 constexpr int backgroundBand = -1;
 // A nearest-pixel sample lands within half a pixel diagonal of its target;
-// this keeps the band a safe distance beyond that.
+// this keeps the band a safe distance beyond that, in the scaled artwork's
+// pixels.
 constexpr double bandMargin = 1.5;
 // Below this wheel size the band path saves little and its margins are
 // a large part of the gap between the disc and the ring.
 constexpr double minFastWheelSize = 200;
+// Rows of device pixels the band's screen area is made of at a time: few
+// enough rectangles for a cheap screen update, close enough to the band.
+constexpr int bandAreaRows = 16;
 
 // The frame's format: the target's own where it is a 32-bit image (a
 // widget's backing store is one of these too), so blits are plain copies.
-// Invalid where a blit of a frame of the window's size would not give the
-// target's own pixels: other image formats and scaled (high-DPI) targets.
+// Invalid where a blit would not give the target's own pixels.
 int frameFormat(const QPainter &painter)
 {
     const QPaintDevice *device = painter.device();
-    if (!device || device->devicePixelRatioF() != 1)
+    if (!device || !(device->devicePixelRatioF() > 0))
         return QImage::Format_Invalid;
     if (device->devType() == QInternal::Image) {
         const QImage::Format format = static_cast<const QImage *>(device)->format();
@@ -37,6 +43,13 @@ int frameFormat(const QPainter &painter)
         return QImage::Format_Invalid;
     }
     return QImage::Format_RGB32;
+}
+
+// The window pixels a rectangle of device pixels touches.
+QRect windowPixels(const QRect &device, qreal ratio, QSize window)
+{
+    const QRectF r(device.x() / ratio, device.y() / ratio, device.width() / ratio, device.height() / ratio);
+    return r.toAlignedRect() & QRect(QPoint(0, 0), window);
 }
 
 } // namespace
@@ -71,10 +84,52 @@ WheelRenderer::Path WheelRenderer::drawFrame(QPainter &painter, QSize size, cons
     key.fontSize = table.fontSize;
     key.font = labelFont.key();
     key.prizes = table.prizes;
-    if (paintFast(painter, g, angles, table, labelFont, pictures, key))
-        return Path::Fast;
-    cachedScene(g, pictures).draw(painter, g, angles, table, labelFont);
-    return Path::Cached;
+    Target target;
+    target.format = frameFormat(painter);
+    target.ratio = target.format == QImage::Format_Invalid ? 1 : painter.device()->devicePixelRatioF();
+
+    Shown now;
+    now.window = g.window;
+    now.target = target;
+    now.key = key;
+    now.ringAngle = int(angles.ring); // whole degrees, within a turn
+    if (paintFast(painter, g, target, angles, table, labelFont, pictures, key)) {
+        now.path = Path::Fast;
+    } else {
+        cachedScene(g, pictures).draw(painter, g, angles, table, labelFont);
+        now.path = Path::Cached;
+    }
+    noteShown(now);
+    return now.path;
+}
+
+void WheelRenderer::noteShown(const Shown &now)
+{
+    const bool sameFrame = now.key == m_shown.key && now.ringAngle == m_shown.ringAngle;
+    if (now.window != m_shown.window || now.target != m_shown.target || now.path != m_shown.path
+        || (now.path == Path::Cached && !sameFrame))
+        m_lastChange = QRect(QPoint(0, 0), now.window);
+    else if (!(now.key == m_shown.key))
+        m_lastChange = m_fast.wheelSquare;
+    else if (now.ringAngle != m_shown.ringAngle)
+        m_lastChange = m_fast.ringArea;
+    else
+        m_lastChange = QRegion();
+    m_shown = now;
+}
+
+QRegion WheelRenderer::ringStepArea(QSize window) const
+{
+    if (m_shown.path == Path::Fast && m_shown.window == window)
+        return m_fast.ringArea;
+    return QRect(QPoint(0, 0), window);
+}
+
+QRegion WheelRenderer::wheelStepArea(QSize window) const
+{
+    if (m_shown.path == Path::Fast && m_shown.window == window)
+        return m_fast.wheelSquare;
+    return QRect(QPoint(0, 0), window);
 }
 
 WheelScene::Angles WheelRenderer::anglesAt(const Counters &c)
@@ -117,15 +172,14 @@ WheelScene::Pictures WheelRenderer::fetchPictures(
     return pictures;
 }
 
-bool WheelRenderer::paintFast(QPainter &painter, const WheelGeometry &g, const WheelScene::Angles &angles,
-                              const PrizeTable &table, const QFont &labelFont, const WheelScene::Pictures &pictures,
-                              const BaseKey &key)
+bool WheelRenderer::paintFast(QPainter &painter, const WheelGeometry &g, const Target &target,
+                              const WheelScene::Angles &angles, const PrizeTable &table, const QFont &labelFont,
+                              const WheelScene::Pictures &pictures, const BaseKey &key)
 {
-    const int format = frameFormat(painter);
-    if (format == QImage::Format_Invalid)
+    if (target.format == QImage::Format_Invalid)
         return false;
-    if (g.window != m_fast.window || format != m_fast.format)
-        prepareFast(g, format);
+    if (g.window != m_fast.window || target != m_fast.target)
+        prepareFast(g, target);
     if (!m_fast.usable || !g.innerPartsClearOf(m_fast.bandInner))
         return false;
 
@@ -144,53 +198,88 @@ bool WheelRenderer::paintFast(QPainter &painter, const WheelGeometry &g, const W
             finishRingAngle(g, ring);
         m_fast.angleInFrame = ring;
     }
+    // The frame holds the target's device pixels: undo the target's scale
+    // so that it lands on them one to one.
     painter.save();
     painter.resetTransform();
+    if (target.ratio != 1)
+        painter.setWorldTransform(QTransform::fromScale(1 / target.ratio, 1 / target.ratio));
     painter.drawImage(0, 0, m_fast.frame);
     painter.restore();
     return true;
 }
 
-// Works out, once per window size, where the ring can reach. The extents are
-// measured on the scaled artwork, so the band is right for any artwork; the
-// band path is used only when the disc stays clear of it.
-void WheelRenderer::prepareFast(const WheelGeometry &g, int format)
+QImage WheelRenderer::frameAsTarget()
 {
-    m_fast = FastState();
+    QImage &frame = m_fast.frame;
+    QImage view(frame.bits(), frame.width(), frame.height(), frame.bytesPerLine(), frame.format());
+    view.setDevicePixelRatio(m_fast.target.ratio);
+    return view;
+}
+
+// Works out, once per window size and target, where the ring can reach, and
+// draws the background. The extents are measured on the scaled artwork, so
+// the band is right for any artwork; the band path is used only when the
+// disc stays clear of it.
+void WheelRenderer::prepareFast(const WheelGeometry &g, const Target &target)
+{
+    m_fast = FastState(); // frees the last size's frame and bands first
     m_fast.window = g.window;
-    m_fast.format = format;
+    m_fast.target = target;
     if (g.wheelSize < minFastWheelSize || !BuiltinImages::isOpaque(BuiltinImages::Background))
         return;
 
+    const qreal ratio = target.ratio;
     const QImage &ring = m_builtins.scaled(BuiltinImages::Ring, g.ring.size());
     const QImage &disc = m_builtins.scaled(BuiltinImages::Disc, g.disc.size());
     const auto ringReach = RingBand::contentRadii(ring, g.ring.topLeft());
     const auto discReach = RingBand::contentRadii(disc, g.disc.topLeft());
     if (ringReach.first < 0)
         return;
-    const double inner = ringReach.first - bandMargin;
-    if (discReach.second + bandMargin >= inner)
+    // In device pixels: an artwork pixel covers ratio of them.
+    const double margin = bandMargin * ratio;
+    const double inner = ringReach.first * ratio - margin;
+    const double outer = ringReach.second * ratio + margin;
+    if (discReach.second * ratio + margin >= inner)
         return;
-    m_fast.band.reset(g.window, g.centre, inner, ringReach.second + bandMargin);
-    m_fast.bandInner = inner;
-    m_fast.frame = QImage(g.window, QImage::Format(format));
+    const QSize device = g.window * ratio;
+    const QPointF centre = QPointF(g.centre) * ratio;
+    m_fast.band.reset(device, centre, inner, outer);
+    m_fast.under.reset(device, centre, 0, outer);
+    m_fast.bandInner = inner / ratio;
+    m_fast.frame = QImage(device, QImage::Format(target.format));
+    if (m_fast.frame.isNull())
+        return; // out of memory for a frame this large: draw layer by layer
+
+    // Outside the wheel and the band the frame keeps its background for good;
+    // inside, each wheel step starts again from the background kept here.
+    {
+        QImage view = frameAsTarget();
+        QPainter p(&view);
+        WheelScene::drawBackground(p, g, m_builtins.scaled(BuiltinImages::Background, g.window));
+    }
+    m_builtins.release(BuiltinImages::Background);
+    m_fast.under.store(backgroundBand, m_fast.frame);
+    m_fast.band.store(backgroundBand, m_fast.frame);
+
+    for (const QRect &r : m_fast.band.cover(bandAreaRows))
+        m_fast.ringArea += windowPixels(r, ratio, g.window);
+    const QRectF square(centre.x() - outer, centre.y() - outer, 2 * outer, 2 * outer);
+    m_fast.wheelSquare = windowPixels(square.toAlignedRect(), ratio, g.window);
     m_fast.usable = true;
 }
 
-// Draws the frame without the ring, in the order of the full scene. Outside
-// the band the ring draws nothing, so the frame there is final; inside it
-// must still be plain background, or the band path is not exact.
+// Draws the frame without the ring, in the order of the full scene, over the
+// background kept under the wheel. Outside the band the ring draws nothing,
+// so the frame there is final; inside it must still be plain background, or
+// the band path is not exact.
 void WheelRenderer::rebuildBase(const WheelGeometry &g, const WheelScene::Angles &angles, const PrizeTable &table,
                                 const QFont &labelFont, const WheelScene::Pictures &pictures)
 {
+    m_fast.under.apply(backgroundBand, m_fast.frame);
     {
-        QPainter p(&m_fast.frame);
-        WheelScene::drawBackground(p, g, m_builtins.scaled(BuiltinImages::Background, g.window));
-    }
-    if (!m_fast.band.has(backgroundBand))
-        m_fast.band.store(backgroundBand, m_fast.frame);
-    {
-        QPainter p(&m_fast.frame);
+        QImage view = frameAsTarget();
+        QPainter p(&view);
         WheelScene::drawDisc(p, g, m_builtins.scaled(BuiltinImages::Disc, g.disc.size()), angles.disc);
         WheelScene::drawBadgeAndPointer(p, g, m_builtins.scaled(BuiltinImages::Badge, g.badge.size()),
                                         m_builtins.scaled(BuiltinImages::Pointer, g.pointer.size()));
@@ -204,12 +293,13 @@ void WheelRenderer::rebuildBase(const WheelGeometry &g, const WheelScene::Angles
 // Finishes the band for a new ring angle in the frame itself: with the band
 // reset to plain background, drawing the ring over the whole frame changes
 // only the band, and samples exactly as in the full scene, since the frame
-// has the window's size.
+// has the target's size and scale.
 void WheelRenderer::finishRingAngle(const WheelGeometry &g, int angle)
 {
     m_fast.band.apply(backgroundBand, m_fast.frame);
     {
-        QPainter p(&m_fast.frame);
+        QImage view = frameAsTarget();
+        QPainter p(&view);
         WheelScene::drawRing(p, g, m_builtins.scaled(BuiltinImages::Ring, g.ring.size()), angle);
     }
     m_fast.band.store(angle, m_fast.frame);

@@ -8,6 +8,8 @@
 #include "resources/builtinimages.h"
 
 #include <QImage>
+#include <QRect>
+#include <QRegion>
 #include <QSize>
 #include <QString>
 
@@ -17,11 +19,13 @@ class QFont;
 class QPainter;
 
 // Draws the wheel scene from the animation counters and the prize table.
-// Everything but the ring is kept as one finished frame, and the ring's band
-// of lights finished for each ring angle, so that a ring step costs one blit.
-// Where a blit would not give exactly the pixels of the whole scene (a small
-// window, a scaled or non-32-bit target, names reaching into the ring's band)
-// the scene is drawn layer by layer from images decoded and scaled once.
+// Everything but the ring is kept as one finished frame at the target's own
+// resolution, and the ring's band of lights finished for each ring angle, so
+// that a ring step costs one blit, of the band alone where the window repaints
+// only what changed. Where a blit would not give exactly the pixels of the
+// whole scene (a small window, a non-32-bit target, names reaching into the
+// ring's band) the scene is drawn layer by layer from images decoded and
+// scaled once.
 class WheelRenderer
 {
 public:
@@ -41,6 +45,18 @@ public:
     // unreduced angle, which a spin keeps small, unless it would leave the
     // 32-bit range.
     static WheelScene::Angles anglesAt(const Counters &counters);
+
+    // Where, in a window of the given size, the next frame can differ from
+    // the last one painted when only the ring steps, or when the wheel steps
+    // as well: the ring's band or the wheel's square while frames are
+    // finished ahead, the whole window otherwise.
+    QRegion ringStepArea(QSize window) const;
+    QRegion wheelStepArea(QSize window) const;
+
+    // Where the last frame painted differs from the one painted before it;
+    // empty when they are the same. A frame can change beyond what a step
+    // alone changes: a picture that finished decoding, an edited prize.
+    QRegion lastChange() const { return m_lastChange; }
 
 private:
     // The one way in for tests and benchmarks (tests/support): which way
@@ -62,18 +78,43 @@ private:
         bool operator==(const BaseKey &o) const;
     };
 
+    // What a frame is drawn into: its format, and its device pixels per
+    // window pixel.
+    struct Target
+    {
+        int format = 0; // QImage::Format; Invalid where a frame blit would not be exact
+        qreal ratio = 1;
+
+        bool operator==(const Target &o) const { return format == o.format && ratio == o.ratio; }
+        bool operator!=(const Target &o) const { return !(*this == o); }
+    };
+
+    // Everything but the first two are in device pixels of the target.
     struct FastState
     {
         QSize window;
-        int format = 0; // QImage::Format of the frame
+        Target target;
         bool usable = false;
+        QRegion ringArea;  // the window pixels the band touches
+        QRect wheelSquare; // the window pixels the wheel and the band touch
         double bandInner = 0;
         RingBand band;
-        QImage frame; // everything but the ring, then the ring's band on top
+        RingBand under; // the background of the wheel and the band, as a whole disc
+        QImage frame;   // everything but the ring, then the ring's band on top
         bool baseValid = false;
         bool baseClean = false; // the base leaves the band to the background
         BaseKey key;
         int angleInFrame = -1;
+    };
+
+    // What the last frame painted showed, to tell where the next one differs.
+    struct Shown
+    {
+        QSize window;
+        Target target;
+        Path path = Path::Cached;
+        BaseKey key;
+        int ringAngle = -1;
     };
 
     Path drawFrame(QPainter &painter, QSize size, const Counters &counters, const PrizeTable &table,
@@ -82,13 +123,17 @@ private:
                                        std::array<qint64, PrizeTable::prizeCount> &keys);
     WheelScene cachedScene(const WheelGeometry &g, const WheelScene::Pictures &pictures);
 
-    bool paintFast(QPainter &painter, const WheelGeometry &g, const WheelScene::Angles &angles,
-                   const PrizeTable &table, const QFont &labelFont, const WheelScene::Pictures &pictures,
-                   const BaseKey &key);
-    void prepareFast(const WheelGeometry &g, int format);
+    bool paintFast(QPainter &painter, const WheelGeometry &g, const Target &target,
+                   const WheelScene::Angles &angles, const PrizeTable &table, const QFont &labelFont,
+                   const WheelScene::Pictures &pictures, const BaseKey &key);
+    void prepareFast(const WheelGeometry &g, const Target &target);
     void rebuildBase(const WheelGeometry &g, const WheelScene::Angles &angles, const PrizeTable &table,
                      const QFont &labelFont, const WheelScene::Pictures &pictures);
     void finishRingAngle(const WheelGeometry &g, int angle);
+    // The frame as a target of the window's size: what is drawn into it
+    // lands on the frame's device pixels as on the target's.
+    QImage frameAsTarget();
+    void noteShown(const Shown &now);
 
     BuiltinImages m_builtins;
     PictureCache m_pictures;
@@ -96,4 +141,6 @@ private:
     // picture decodes.
     WheelScene::Pictures m_lastPictures;
     FastState m_fast;
+    Shown m_shown;
+    QRegion m_lastChange;
 };

@@ -6,6 +6,7 @@
 #include "resources/stylesheets.h"
 #include "ui_widget.h"
 
+#include <QPaintEvent>
 #include <QPainter>
 #include <QRandomGenerator>
 
@@ -61,7 +62,7 @@ void Widget::setupTimers()
 void Widget::onRingTimeout()
 {
     m_counters.ringStep = WheelMotion::nextRingStep(m_counters.ringStep);
-    update();
+    update(m_renderer.ringStepArea(size()));
 }
 
 void Widget::on_pushButton_clicked()
@@ -79,7 +80,7 @@ void Widget::on_pushButton_clicked()
 void Widget::onSpinTimeout()
 {
     m_counters.wheelStep -= 1;
-    update();
+    update(m_renderer.wheelStepArea(size()));
     const int interval = WheelMotion::intervalAfterTick(m_counters.wheelStep, m_spinInterval);
     if (interval != m_spinInterval) {
         m_spinInterval = interval;
@@ -96,7 +97,7 @@ void Widget::on_pushButton_2_clicked()
     settingsWindow->show();
 }
 
-void Widget::paintEvent(QPaintEvent *)
+void Widget::paintEvent(QPaintEvent *event)
 {
     const PrizeTable &table = settingsWindow->prizeTable();
     // The settings window may have changed the size since the last frame.
@@ -105,4 +106,10 @@ void Widget::paintEvent(QPaintEvent *)
         labelFont.setPointSize(table.fontSize);
     QPainter painter(this);
     m_renderer.paint(painter, size(), m_counters, table, labelFont);
+    // A frame can change beyond what the step asked to repaint (a picture
+    // that finished decoding, a prize edited in the settings window); the
+    // rest of the change reaches the screen with the next repaint.
+    const QRegion missed = m_renderer.lastChange() - event->region();
+    if (!missed.isEmpty())
+        update(missed);
 }

@@ -70,3 +70,8 @@ const QImage &BuiltinImages::scaled(Image image, QSize size)
     }
     return entry.image;
 }
+
+void BuiltinImages::release(Image image)
+{
+    m_scaled[image] = Scaled();
+}

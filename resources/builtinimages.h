@@ -24,6 +24,8 @@ public:
     // The image scaled to size ignoring its aspect ratio without smoothing,
     // as the wheel draws it; rescaled only when size changes.
     const QImage &scaled(Image image, QSize size);
+    // Forgets the scaled copy, for a user that keeps what it drew from it.
+    void release(Image image);
 
 private:
     struct Decoded

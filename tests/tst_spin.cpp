@@ -4,12 +4,15 @@
 #include "mainwindow/wheelgeometry.h"
 #include "mainwindow/wheelmotion.h"
 #include "mainwindow/widget.h"
+#include "prizes/form.h"
 #include "prizes/prizetable.h"
 
 #include <QDir>
 #include <QImage>
 #include <QPushButton>
 #include <QRandomGenerator>
+#include <QScreen>
+#include <QWindow>
 #include <QtTest>
 
 #include <array>
@@ -71,6 +74,7 @@ private slots:
     void completeSpinStopsOnTheDrawnPrize();
     void startResetsRingAndWheel();
     void ringTickRepaintsAndAdvances();
+    void stepsRepaintPartOfTheWindowOnly();
     void systemDrawsAreUniform();
     void startsInTheSameSecondDiffer();
 
@@ -287,6 +291,60 @@ void TestSpin::ringTickRepaintsAndAdvances()
     QCOMPARE(WheelMotion::ringAngle(WidgetTestAccess::counters(w).ringStep, 10),
              (WheelMotion::ringAngle(INT_MAX, 10) + 10) % 360);
     QTRY_VERIFY(counter.paints > 0);
+}
+
+// A ring step repaints only the ring's band and a wheel step only the
+// wheel's square, yet the screen always shows the whole current frame, also
+// when a prize edited in between changes the frame beyond the step's area.
+void TestSpin::stepsRepaintPartOfTheWindowOnly()
+{
+    WorkingFolder folder; // a prize file of its own
+    QVERIFY(folder.isValid());
+    QVERIFY(QDir().mkdir(QStringLiteral("pic")));
+    for (int k = 0; k < 8; ++k) {
+        QImage picture(64, 64, QImage::Format_RGB32);
+        picture.fill(fixtureColours[k]);
+        QVERIFY(picture.save(QStringLiteral("pic/%1.png").arg(k)));
+    }
+    Widget w;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    WidgetTestAccess::ringTimer(w).stop();
+    WidgetTestAccess::grabWithPictures(w); // the pictures are in from here on
+    w.update(); // and on the screen
+    QTest::qWait(50);
+    PaintCounter counter;
+    w.installEventFilter(&counter);
+    const QRegion whole(w.rect());
+    auto screen = [&] {
+        return w.windowHandle()->screen()->grabWindow(w.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+    };
+    auto frame = [&] { return w.grab().toImage().convertToFormat(QImage::Format_RGB32); };
+
+    for (int step = 0; step < 6; ++step) {
+        const QString at = QStringLiteral("step %1").arg(step);
+        const int paints = counter.paints;
+        if (step % 3 == 2)
+            WidgetTestAccess::spinTick(w);
+        else
+            WidgetTestAccess::ringTick(w);
+        QTRY_VERIFY2(counter.paints > paints, qPrintable(at));
+        QTest::qWait(30);
+        QVERIFY2(!counter.lastRegion.isEmpty() && counter.lastRegion != whole, qPrintable(at));
+        QVERIFY2(screen() == frame(), qPrintable(at));
+    }
+
+    Form *settings = WidgetTestAccess::settings(w);
+    PrizeTable edited = settings->prizeTable();
+    edited.prizes[0].name = QStringLiteral("改过的名字");
+    QVERIFY(settings->savePrizes(edited, QString::number(edited.fontSize)));
+    settings->loadPrizes();
+    const QImage beforeEdit = screen();
+    WidgetTestAccess::ringTick(w);
+    QTest::qWait(100);
+    const QImage afterEdit = screen();
+    QVERIFY(afterEdit != beforeEdit);
+    QCOMPARE(afterEdit, frame());
 }
 
 void TestSpin::systemDrawsAreUniform()

@@ -222,6 +222,7 @@ private slots:
     void matchesReference();
     void otherTargets_data();
     void otherTargets();
+    void fastFollowsEveryChange_data();
     void fastFollowsEveryChange();
     void staysCloseForUnreducedAngles();
 
@@ -336,43 +337,60 @@ void TestWheelRenderer::backgroundStretchesOverWideWindow()
 void TestWheelRenderer::matchesReference_data()
 {
     QTest::addColumn<QSize>("window");
+    QTest::addColumn<qreal>("pixelRatio");
     QTest::addColumn<int>("ringStep");
     QTest::addColumn<int>("wheelStep");
     QTest::addColumn<int>("fontSize");
     QTest::addColumn<Path>("path");
 
     // Ring products below a turn, where the reference's unreduced angle is the same.
-    QTest::newRow("500 x 500 at rest") << QSize(500, 500) << 0 << 0 << 16 << Path::Fast;
-    QTest::newRow("500 x 500 turned") << QSize(500, 500) << 7 << -3 << 16 << Path::Fast;
-    QTest::newRow("500 x 500 turned further") << QSize(500, 500) << 17 << -6 << 16 << Path::Fast;
-    QTest::newRow("800 x 500 large font") << QSize(800, 500) << 35 << -9 << 40 << Path::Fast;
-    QTest::newRow("450 x 450 after a spin") << QSize(450, 450) << 13 << -80 << 16 << Path::Fast;
-    QTest::newRow("333 x 617") << QSize(333, 617) << 22 << -5 << 9 << Path::Fast;
-    QTest::newRow("1000 x 700") << QSize(1000, 700) << 29 << -2 << 16 << Path::Fast;
-    QTest::newRow("451 x 800 larger font") << QSize(451, 800) << 4 << -85 << 60 << Path::Fast;
-    QTest::newRow("band reaching past the centre") << QSize(500, 500) << 9 << -1 << 250 << Path::Cached;
-    QTest::newRow("negative fontSize") << QSize(500, 500) << 9 << -1 << -5 << Path::Cached;
-    QTest::newRow("too small for the band") << QSize(150, 150) << 2 << -1 << 16 << Path::Cached;
-    QTest::newRow("small 120 x 90") << QSize(120, 90) << 3 << -1 << 16 << Path::Cached;
-    QTest::newRow("tiny 21 x 21") << QSize(21, 21) << 1 << -2 << 16 << Path::Cached;
+    QTest::newRow("500 x 500 at rest") << QSize(500, 500) << 1.0 << 0 << 0 << 16 << Path::Fast;
+    QTest::newRow("500 x 500 turned") << QSize(500, 500) << 1.0 << 7 << -3 << 16 << Path::Fast;
+    QTest::newRow("500 x 500 turned further") << QSize(500, 500) << 1.0 << 17 << -6 << 16 << Path::Fast;
+    QTest::newRow("800 x 500 large font") << QSize(800, 500) << 1.0 << 35 << -9 << 40 << Path::Fast;
+    QTest::newRow("450 x 450 after a spin") << QSize(450, 450) << 1.0 << 13 << -80 << 16 << Path::Fast;
+    QTest::newRow("333 x 617") << QSize(333, 617) << 1.0 << 22 << -5 << 9 << Path::Fast;
+    QTest::newRow("1000 x 700") << QSize(1000, 700) << 1.0 << 29 << -2 << 16 << Path::Fast;
+    QTest::newRow("451 x 800 larger font") << QSize(451, 800) << 1.0 << 4 << -85 << 60 << Path::Fast;
+    QTest::newRow("1920 x 1080") << QSize(1920, 1080) << 1.0 << 11 << -7 << 16 << Path::Fast;
+    QTest::newRow("3840 x 2160") << QSize(3840, 2160) << 1.0 << 26 << -13 << 16 << Path::Fast;
+    // Scaled screens: the frame is kept at the target's device pixels.
+    QTest::newRow("500 x 500 at 1.5") << QSize(500, 500) << 1.5 << 7 << -3 << 16 << Path::Fast;
+    QTest::newRow("500 x 500 at 2") << QSize(500, 500) << 2.0 << 17 << -6 << 16 << Path::Fast;
+    QTest::newRow("333 x 617 at 1.5, half device pixels") << QSize(333, 617) << 1.5 << 22 << -5 << 9 << Path::Fast;
+    QTest::newRow("451 x 800 at 2") << QSize(451, 800) << 2.0 << 4 << -85 << 60 << Path::Fast;
+    QTest::newRow("1920 x 1080 at 1.5") << QSize(1920, 1080) << 1.5 << 35 << -1 << 16 << Path::Fast;
+    QTest::newRow("500 x 500 at 1.25") << QSize(500, 500) << 1.25 << 3 << -2 << 16 << Path::Fast;
+    QTest::newRow("band reaching past the centre") << QSize(500, 500) << 1.0 << 9 << -1 << 250 << Path::Cached;
+    QTest::newRow("band reaching past the centre at 2") << QSize(500, 500) << 2.0 << 9 << -1 << 250
+                                                        << Path::Cached;
+    QTest::newRow("negative fontSize") << QSize(500, 500) << 1.0 << 9 << -1 << -5 << Path::Cached;
+    QTest::newRow("too small for the band") << QSize(150, 150) << 1.0 << 2 << -1 << 16 << Path::Cached;
+    QTest::newRow("too small for the band at 2") << QSize(150, 150) << 2.0 << 2 << -1 << 16 << Path::Cached;
+    QTest::newRow("small 120 x 90") << QSize(120, 90) << 1.0 << 3 << -1 << 16 << Path::Cached;
+    QTest::newRow("tiny 21 x 21") << QSize(21, 21) << 1.0 << 1 << -2 << 16 << Path::Cached;
 }
 
 // The program draws exactly the reference's pixels, whichever way it takes.
 void TestWheelRenderer::matchesReference()
 {
     QFETCH(QSize, window);
+    QFETCH(qreal, pixelRatio);
     QFETCH(int, ringStep);
     QFETCH(int, wheelStep);
     QFETCH(int, fontSize);
     QFETCH(Path, path);
     PrizeTable table = m_table;
     table.fontSize = fontSize;
+    const QFont font = LabelFont::forTable(table);
+    const Counters c = counters(ringStep, wheelStep);
 
     WheelRenderer renderer;
     Path drawn;
-    const QImage frame = render(renderer, window, counters(ringStep, wheelStep), table, &drawn);
+    const QImage frame = render(renderer, window, c, table, font, &drawn, target(window, QImage::Format_RGB32, pixelRatio));
     QCOMPARE(drawn, path);
-    QCOMPARE(differingPixels(frame, reference(window, counters(ringStep, wheelStep), table)), 0);
+    QCOMPARE(differingPixels(frame, reference(window, c, table, font, target(window, QImage::Format_RGB32, pixelRatio))),
+             0);
 }
 
 void TestWheelRenderer::otherTargets_data()
@@ -383,10 +401,12 @@ void TestWheelRenderer::otherTargets_data()
 
     QTest::newRow("premultiplied ARGB") << int(QImage::Format_ARGB32_Premultiplied) << 1.0 << Path::Fast;
     QTest::newRow("24-bit RGB falls back") << int(QImage::Format_RGB888) << 1.0 << Path::Cached;
-    QTest::newRow("high-DPI target falls back") << int(QImage::Format_RGB32) << 2.0 << Path::Cached;
+    QTest::newRow("24-bit RGB at 2 falls back") << int(QImage::Format_RGB888) << 2.0 << Path::Cached;
+    QTest::newRow("premultiplied ARGB at 1.5") << int(QImage::Format_ARGB32_Premultiplied) << 1.5 << Path::Fast;
 }
 
-// Targets a frame blit cannot serve exactly are drawn the cached way.
+// Targets a frame blit cannot serve exactly are drawn the cached way; the
+// others are served at their own scale.
 void TestWheelRenderer::otherTargets()
 {
     QFETCH(int, format);
@@ -404,16 +424,31 @@ void TestWheelRenderer::otherTargets()
 }
 
 // One renderer kept across frames, as in the window: every change of a
-// counter, name, picture path, fontSize or window size shows in the next frame.
+// counter, name, picture path, fontSize or window size shows in the next
+// frame, and every pixel that changed lies where the renderer says the frame
+// changed, within the area the window repaints for the step alone.
+void TestWheelRenderer::fastFollowsEveryChange_data()
+{
+    QTest::addColumn<qreal>("pixelRatio");
+    QTest::newRow("scale 1") << 1.0;
+    QTest::newRow("scale 1.5") << 1.5;
+    QTest::newRow("scale 2") << 2.0;
+}
+
 void TestWheelRenderer::fastFollowsEveryChange()
 {
+    QFETCH(qreal, pixelRatio);
     WheelRenderer renderer;
+    WheelRendererProbe probe(renderer);
     PrizeTable table = m_table;
     QFont font = LabelFont::forTable(table);
     QSize window(500, 500);
+    QImage before;
     // The wheel steps at even frames; each other change comes at an odd one,
     // so that it alone has to show.
     for (int frame = 0; frame < 24; ++frame) {
+        const QString at = QString("frame %1").arg(frame);
+        bool onlySteps = true;
         if (frame == 7)
             table.prizes[2].name = QStringLiteral("new name");
         if (frame == 9)
@@ -426,13 +461,47 @@ void TestWheelRenderer::fastFollowsEveryChange()
         }
         if (frame == 15)
             window = QSize(640, 480);
+        if (frame == 7 || frame == 9 || frame == 11 || frame == 13 || frame == 15)
+            onlySteps = false;
         // Ring products below a turn, where the reference's unreduced angle is the same.
         const Counters c = counters(frame * 3 % 36, -(frame / 2));
+        const QRegion ringArea = renderer.ringStepArea(window);
+        const QRegion wheelArea = renderer.wheelStepArea(window);
+
+        // Painted as render() does, noting what each paint says it changed.
+        QImage programFrame = target(window, QImage::Format_RGB32, pixelRatio);
+        QRegion changed;
         Path drawn;
-        const QImage programFrame = render(renderer, window, c, table, font, &drawn, target(window));
+        {
+            QPainter painter(&programFrame);
+            probe.paint(painter, window, c, table, font);
+            changed += renderer.lastChange();
+            probe.waitForPictures();
+            drawn = probe.paint(painter, window, c, table, font);
+            changed += renderer.lastChange();
+        }
         QCOMPARE(drawn, Path::Fast);
-        QVERIFY2(differingPixels(programFrame, reference(window, c, table, font, target(window))) == 0,
-                 qPrintable(QString("frame %1").arg(frame)));
+        QVERIFY2(differingPixels(programFrame,
+                                 reference(window, c, table, font, target(window, QImage::Format_RGB32, pixelRatio)))
+                     == 0,
+                 qPrintable(at));
+
+        if (frame > 0 && onlySteps) {
+            QVERIFY2(!changed.isEmpty(), qPrintable(at));
+            const QRegion stepArea = frame % 2 ? ringArea : wheelArea;
+            QVERIFY2((changed - stepArea).isEmpty(), qPrintable(at));
+            QVERIFY2((ringArea - wheelArea).isEmpty(), qPrintable(at));
+        }
+        if (before.size() == programFrame.size()) {
+            for (int y = 0; y < programFrame.height(); ++y)
+                for (int x = 0; x < programFrame.width(); ++x)
+                    if (programFrame.pixel(x, y) != before.pixel(x, y)) {
+                        const QPoint inWindow(int(x / pixelRatio), int(y / pixelRatio));
+                        QVERIFY2(changed.contains(inWindow),
+                                 qPrintable(QString("%1: pixel %2, %3 changed").arg(at).arg(x).arg(y)));
+                    }
+        }
+        before = programFrame;
     }
 }
 
