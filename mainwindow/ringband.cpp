@@ -2,11 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 namespace {
-
-// The frames are opaque: red, green and blue are all there is to keep.
-constexpr int bytesPerPixel = 3;
 
 // First and one-past-last x of the pixels of row y whose centres lie within
 // radius of centre; first == last when there are none.
@@ -28,6 +27,7 @@ void RingBand::reset(QSize frame, QPointF centre, double inner, double outer)
     m_frame = frame;
     m_spans.clear();
     m_angles.clear();
+    m_palette = BandPalette();
     m_pixelCount = 0;
     for (int y = 0; y < frame.height(); ++y) {
         const double dy = y + 0.5 - centre.y();
@@ -53,18 +53,15 @@ void RingBand::reset(QSize frame, QPointF centre, double inner, double outer)
 void RingBand::store(int angle, const QImage &frame)
 {
     Q_ASSERT(frame.size() == m_frame && frame.depth() == 32);
-    QVector<quint8> &pixels = m_angles[angle];
-    pixels.resize(m_pixelCount * bytesPerPixel);
-    quint8 *to = pixels.data();
+    BandPalette::Coded coded;
+    coded.codes.reserve(std::size_t(m_pixelCount));
     for (const Span &s : m_spans) {
         const auto *row = reinterpret_cast<const QRgb *>(frame.constScanLine(s.y)) + s.x;
-        for (int i = 0; i < s.length; ++i) {
-            to[0] = quint8(qRed(row[i]));
-            to[1] = quint8(qGreen(row[i]));
-            to[2] = quint8(qBlue(row[i]));
-            to += bytesPerPixel;
-        }
+        for (int i = 0; i < s.length; ++i)
+            m_palette.append(coded, row[i]);
     }
+    coded.whole.shrink_to_fit();
+    m_angles[angle] = std::move(coded);
 }
 
 void RingBand::apply(int angle, QImage &frame) const
@@ -73,13 +70,11 @@ void RingBand::apply(int angle, QImage &frame) const
     const auto it = m_angles.constFind(angle);
     if (it == m_angles.constEnd())
         return;
-    const quint8 *from = it->constData();
+    BandPalette::Reader pixels(m_palette, *it);
     for (const Span &s : m_spans) {
         auto *row = reinterpret_cast<QRgb *>(frame.scanLine(s.y)) + s.x;
-        for (int i = 0; i < s.length; ++i) {
-            row[i] = qRgb(from[0], from[1], from[2]);
-            from += bytesPerPixel;
-        }
+        for (int i = 0; i < s.length; ++i)
+            row[i] = pixels.next();
     }
 }
 
@@ -88,14 +83,12 @@ bool RingBand::matches(int angle, const QImage &frame) const
     const auto it = m_angles.constFind(angle);
     if (it == m_angles.constEnd() || frame.size() != m_frame || frame.depth() != 32)
         return false;
-    const quint8 *from = it->constData();
+    BandPalette::Reader pixels(m_palette, *it);
     for (const Span &s : m_spans) {
         const auto *row = reinterpret_cast<const QRgb *>(frame.constScanLine(s.y)) + s.x;
-        for (int i = 0; i < s.length; ++i) {
-            if (row[i] != qRgb(from[0], from[1], from[2]))
+        for (int i = 0; i < s.length; ++i)
+            if (row[i] != pixels.next())
                 return false;
-            from += bytesPerPixel;
-        }
     }
     return true;
 }
@@ -165,4 +158,43 @@ QPair<double, double> RingBand::contentRadii(const QImage &image, QPoint topLeft
         }
     }
     return { nearest, farthest };
+}
+
+QPair<double, double> RingBand::opaqueRadii(const QImage &image, QPoint topLeft)
+{
+    if (image.isNull())
+        return { 0, 0 };
+    const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
+    const double edge = std::min({ double(-topLeft.x()), double(topLeft.x() + argb.width()), double(-topLeft.y()),
+                                   double(topLeft.y() + argb.height()) });
+    if (edge <= 0)
+        return { 0, 0 };
+    // Whole-pixel rings of distance holding a pixel that lets light through.
+    std::vector<bool> seeThrough(std::size_t(edge) + 1, false);
+    for (int y = 0; y < argb.height(); ++y) {
+        const auto *row = reinterpret_cast<const QRgb *>(argb.constScanLine(y));
+        const double dy = topLeft.y() + y + 0.5;
+        for (int x = 0; x < argb.width(); ++x) {
+            if (qAlpha(row[x]) == 255)
+                continue;
+            const double d = std::hypot(topLeft.x() + x + 0.5, dy);
+            if (d < edge)
+                seeThrough[std::size_t(d)] = true;
+        }
+    }
+    // The longest run of rings with none, up to the edge.
+    int bestFrom = 0;
+    int bestTo = 0;
+    int from = 0;
+    const int rings = int(seeThrough.size());
+    for (int r = 0; r <= rings; ++r) {
+        if (r < rings && !seeThrough[std::size_t(r)])
+            continue;
+        if (r - from > bestTo - bestFrom) {
+            bestFrom = from;
+            bestTo = r;
+        }
+        from = r + 1;
+    }
+    return { double(bestFrom), std::min(double(bestTo), edge) };
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "mainwindow/bandpalette.h"
+
 #include <QHash>
 #include <QImage>
 #include <QPair>
@@ -30,9 +32,10 @@ public:
     // near its hole's edges.
     QVector<QRect> cover(int rowsPerBand) const;
 
-    // Keeps the band's pixels of frame, which must be of the window's size,
-    // in a 32-bit format and opaque, under the given key (a ring angle).
-    // Only the colour is kept: three bytes a pixel instead of four.
+    // Keeps the band's pixels of frame, which must be of the frame size given
+    // to reset(), in a 32-bit format and opaque, under the given key (a ring
+    // angle). Only the colour is kept, as an index into the band's palette:
+    // two bytes a pixel instead of four.
     void store(int angle, const QImage &frame);
     // Writes the pixels stored under angle into frame.
     void apply(int angle, QImage &frame) const;
@@ -43,6 +46,11 @@ public:
     // alpha is not zero, for an image drawn with its top-left corner at
     // topLeft; {-1, -1} for an image with no visible pixel.
     static QPair<double, double> contentRadii(const QImage &image, QPoint topLeft);
+    // The widest range of distances from origin holding no centre of a pixel
+    // whose alpha is below the full, within the image's nearest edge: there
+    // the image, drawn with its top-left corner at topLeft, hides what lies
+    // under it at any rotation about origin. {0, 0} where there is none.
+    static QPair<double, double> opaqueRadii(const QImage &image, QPoint topLeft);
 
 private:
     struct Span
@@ -55,5 +63,6 @@ private:
     QSize m_frame;
     QVector<Span> m_spans;
     int m_pixelCount = 0;
-    QHash<int, QVector<quint8>> m_angles;
+    BandPalette m_palette;
+    QHash<int, BandPalette::Coded> m_angles;
 };

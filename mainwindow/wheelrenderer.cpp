@@ -10,7 +10,9 @@
 #include <QTransform>
 
 #include <cstdint>
+#include <cstdlib>
 #include <limits>
+#include <numeric>
 
 namespace {
 
@@ -56,8 +58,12 @@ QRect windowPixels(const QRect &device, qreal ratio, QSize window)
 
 bool WheelRenderer::BaseKey::operator==(const BaseKey &o) const
 {
-    if (discAngle != o.discAngle || labelAngle != o.labelAngle || fontSize != o.fontSize || font != o.font
-        || pictures != o.pictures)
+    return discAngle == o.discAngle && labelAngle == o.labelAngle && sameBesidesAngles(o);
+}
+
+bool WheelRenderer::BaseKey::sameBesidesAngles(const BaseKey &o) const
+{
+    if (fontSize != o.fontSize || font != o.font || pictures != o.pictures)
         return false;
     for (int k = 0; k < PrizeTable::prizeCount; ++k)
         if (prizes[k].name != o.prizes[k].name || prizes[k].picture != o.prizes[k].picture)
@@ -93,7 +99,7 @@ WheelRenderer::Path WheelRenderer::drawFrame(QPainter &painter, QSize size, cons
     now.target = target;
     now.key = key;
     now.ringAngle = int(angles.ring); // whole degrees, within a turn
-    if (paintFast(painter, g, target, angles, table, labelFont, pictures, key)) {
+    if (paintFast(painter, g, target, c.ringDegreesPerStep, angles, table, labelFont, pictures, key)) {
         now.path = Path::Fast;
     } else {
         cachedScene(g, pictures).draw(painter, g, angles, table, labelFont);
@@ -110,7 +116,7 @@ void WheelRenderer::noteShown(const Shown &now)
         || (now.path == Path::Cached && !sameFrame))
         m_lastChange = QRect(QPoint(0, 0), now.window);
     else if (!(now.key == m_shown.key))
-        m_lastChange = m_fast.wheelSquare;
+        m_lastChange = m_fast.wheelArea;
     else if (now.ringAngle != m_shown.ringAngle)
         m_lastChange = m_fast.ringArea;
     else
@@ -128,7 +134,7 @@ QRegion WheelRenderer::ringStepArea(QSize window) const
 QRegion WheelRenderer::wheelStepArea(QSize window) const
 {
     if (m_shown.path == Path::Fast && m_shown.window == window)
-        return m_fast.wheelSquare;
+        return m_fast.wheelArea;
     return QRect(QPoint(0, 0), window);
 }
 
@@ -173,19 +179,20 @@ WheelScene::Pictures WheelRenderer::fetchPictures(
 }
 
 bool WheelRenderer::paintFast(QPainter &painter, const WheelGeometry &g, const Target &target,
-                              const WheelScene::Angles &angles, const PrizeTable &table, const QFont &labelFont,
-                              const WheelScene::Pictures &pictures, const BaseKey &key)
+                              int ringDegreesPerStep, const WheelScene::Angles &angles, const PrizeTable &table,
+                              const QFont &labelFont, const WheelScene::Pictures &pictures, const BaseKey &key)
 {
     if (target.format == QImage::Format_Invalid)
         return false;
-    if (g.window != m_fast.window || target != m_fast.target)
-        prepareFast(g, target);
+    if (g.window != m_fast.window || target != m_fast.target || ringDegreesPerStep != m_fast.ringDegreesPerStep)
+        prepareFast(g, target, ringDegreesPerStep);
     if (!m_fast.usable || !g.innerPartsClearOf(m_fast.bandInner))
         return false;
 
     if (!m_fast.baseValid || !(key == m_fast.key)) {
+        const bool partsChanged = !m_fast.baseValid || !key.sameBesidesAngles(m_fast.key);
         m_fast.key = key;
-        rebuildBase(g, angles, table, labelFont, pictures);
+        rebuildBase(g, angles, table, labelFont, pictures, partsChanged);
     }
     if (!m_fast.baseClean)
         return false;
@@ -221,22 +228,25 @@ QImage WheelRenderer::frameAsTarget()
 // draws the background. The extents are measured on the scaled artwork, so
 // the band is right for any artwork; the band path is used only when the
 // disc stays clear of it.
-void WheelRenderer::prepareFast(const WheelGeometry &g, const Target &target)
+void WheelRenderer::prepareFast(const WheelGeometry &g, const Target &target, int ringDegreesPerStep)
 {
     m_fast = FastState(); // frees the last size's frame and bands first
     m_fast.window = g.window;
     m_fast.target = target;
+    m_fast.ringDegreesPerStep = ringDegreesPerStep;
     if (g.wheelSize < minFastWheelSize || !BuiltinImages::isOpaque(BuiltinImages::Background))
         return;
 
-    const qreal ratio = target.ratio;
-    const QImage &ring = m_builtins.scaled(BuiltinImages::Ring, g.ring.size());
     const QImage &disc = m_builtins.scaled(BuiltinImages::Disc, g.disc.size());
-    const auto ringReach = RingBand::contentRadii(ring, g.ring.topLeft());
     const auto discReach = RingBand::contentRadii(disc, g.disc.topLeft());
+    const auto discHides = RingBand::opaqueRadii(disc, g.disc.topLeft());
+    m_builtins.release(BuiltinImages::Disc); // see rebuildBase()
+    const auto ringReach =
+        RingBand::contentRadii(m_builtins.scaled(BuiltinImages::Ring, g.ring.size()), g.ring.topLeft());
     if (ringReach.first < 0)
         return;
     // In device pixels: an artwork pixel covers ratio of them.
+    const qreal ratio = target.ratio;
     const double margin = bandMargin * ratio;
     const double inner = ringReach.first * ratio - margin;
     const double outer = ringReach.second * ratio + margin;
@@ -245,8 +255,19 @@ void WheelRenderer::prepareFast(const WheelGeometry &g, const Target &target)
     const QSize device = g.window * ratio;
     const QPointF centre = QPointF(g.centre) * ratio;
     m_fast.band.reset(device, centre, inner, outer);
-    m_fast.under.reset(device, centre, 0, outer);
     m_fast.bandInner = inner / ratio;
+    // Between these the disc draws opaque pixels over whatever lies there.
+    // Up to the band, as the band keeps its own background.
+    const double bandHole = inner - 1e-9; // as the band's own hole
+    const double hiddenFrom = discHides.first * ratio + margin;
+    const double hiddenTo = discHides.second * ratio - margin;
+    if (hiddenFrom < hiddenTo) {
+        m_fast.underMiddle.reset(device, centre, 0, hiddenFrom);
+        m_fast.underRim.reset(device, centre, hiddenTo, bandHole);
+    } else {
+        m_fast.underMiddle.reset(device, centre, 0, bandHole);
+        m_fast.underRim.reset(device, centre, bandHole + 1, bandHole); // nothing
+    }
     m_fast.frame = QImage(device, QImage::Format(target.format));
     if (m_fast.frame.isNull())
         return; // out of memory for a frame this large: draw layer by layer
@@ -259,24 +280,44 @@ void WheelRenderer::prepareFast(const WheelGeometry &g, const Target &target)
         WheelScene::drawBackground(p, g, m_builtins.scaled(BuiltinImages::Background, g.window));
     }
     m_builtins.release(BuiltinImages::Background);
-    m_fast.under.store(backgroundBand, m_fast.frame);
+    m_fast.underMiddle.store(backgroundBand, m_fast.frame);
+    m_fast.underRim.store(backgroundBand, m_fast.frame);
     m_fast.band.store(backgroundBand, m_fast.frame);
+    m_fast.angleInFrame = backgroundBand;
+    // Every angle a step reaches is a multiple of the step's greatest common
+    // divisor with a full turn.
+    m_fast.anglesReachable = fullTurn / std::gcd(std::abs(ringDegreesPerStep % fullTurn), fullTurn);
 
     for (const QRect &r : m_fast.band.cover(bandAreaRows))
         m_fast.ringArea += windowPixels(r, ratio, g.window);
-    const QRectF square(centre.x() - outer, centre.y() - outer, 2 * outer, 2 * outer);
-    m_fast.wheelSquare = windowPixels(square.toAlignedRect(), ratio, g.window);
+    RingBand wheel;
+    wheel.reset(device, centre, 0, outer);
+    for (const QRect &r : wheel.cover(bandAreaRows))
+        m_fast.wheelArea += windowPixels(r, ratio, g.window);
     m_fast.usable = true;
 }
 
-// Draws the frame without the ring, in the order of the full scene, over the
-// background kept under the wheel. Outside the band the ring draws nothing,
-// so the frame there is final; inside it must still be plain background, or
-// the band path is not exact.
-void WheelRenderer::rebuildBase(const WheelGeometry &g, const WheelScene::Angles &angles, const PrizeTable &table,
-                                const QFont &labelFont, const WheelScene::Pictures &pictures)
+// The scaled ring and disc are the two largest images; the ring's is let go
+// once every angle a step reaches has its band, and until then the disc's is
+// not kept beside it.
+bool WheelRenderer::ringImageNeeded() const
 {
-    m_fast.under.apply(backgroundBand, m_fast.frame);
+    return m_fast.band.storedCount() < m_fast.anglesReachable + 1; // and the background's
+}
+
+// Draws the frame without the ring, in the order of the full scene, over the
+// background kept under the wheel where the disc does not cover it anyway.
+// Outside the band the ring draws nothing, so the frame there is final;
+// inside the parts must leave the band as it was, or the band path is not
+// exact. Their reach does not depend on their angles: a base that left the
+// band alone at one angle does at every other.
+void WheelRenderer::rebuildBase(const WheelGeometry &g, const WheelScene::Angles &angles, const PrizeTable &table,
+                                const QFont &labelFont, const WheelScene::Pictures &pictures, bool partsChanged)
+{
+    if (!m_fast.baseClean)
+        m_fast.band.apply(m_fast.angleInFrame, m_fast.frame); // what the last base drew there goes
+    m_fast.underMiddle.apply(backgroundBand, m_fast.frame);
+    m_fast.underRim.apply(backgroundBand, m_fast.frame);
     {
         QImage view = frameAsTarget();
         QPainter p(&view);
@@ -285,9 +326,11 @@ void WheelRenderer::rebuildBase(const WheelGeometry &g, const WheelScene::Angles
                                         m_builtins.scaled(BuiltinImages::Pointer, g.pointer.size()));
         WheelScene::drawLabels(p, g, angles.labels, table, pictures, labelFont);
     }
+    if (ringImageNeeded())
+        m_builtins.release(BuiltinImages::Disc);
     m_fast.baseValid = true;
-    m_fast.baseClean = m_fast.band.matches(backgroundBand, m_fast.frame);
-    m_fast.angleInFrame = -1;
+    if (partsChanged || !m_fast.baseClean)
+        m_fast.baseClean = m_fast.band.matches(m_fast.angleInFrame, m_fast.frame);
 }
 
 // Finishes the band for a new ring angle in the frame itself: with the band
@@ -303,4 +346,6 @@ void WheelRenderer::finishRingAngle(const WheelGeometry &g, int angle)
         WheelScene::drawRing(p, g, m_builtins.scaled(BuiltinImages::Ring, g.ring.size()), angle);
     }
     m_fast.band.store(angle, m_fast.frame);
+    if (!ringImageNeeded())
+        m_builtins.release(BuiltinImages::Ring); // scaled again only for an angle no step reaches
 }

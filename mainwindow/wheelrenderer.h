@@ -76,6 +76,7 @@ private:
         std::array<qint64, PrizeTable::prizeCount> pictures {}; // QImage::cacheKey() of each picture drawn
 
         bool operator==(const BaseKey &o) const;
+        bool sameBesidesAngles(const BaseKey &o) const;
     };
 
     // What a frame is drawn into: its format, and its device pixels per
@@ -94,15 +95,20 @@ private:
     {
         QSize window;
         Target target;
+        int ringDegreesPerStep = 0;
         bool usable = false;
         QRegion ringArea;  // the window pixels the band touches
-        QRect wheelSquare; // the window pixels the wheel and the band touch
+        QRegion wheelArea; // the window pixels the wheel and the band touch
         double bandInner = 0;
+        int anglesReachable = 0; // ring angles the step reaches
         RingBand band;
-        RingBand under; // the background of the wheel and the band, as a whole disc
-        QImage frame;   // everything but the ring, then the ring's band on top
+        // The background the disc's opaque part does not hide for sure: in
+        // its middle, and from its rim out to the band.
+        RingBand underMiddle;
+        RingBand underRim;
+        QImage frame; // everything but the ring, and the band at angleInFrame
         bool baseValid = false;
-        bool baseClean = false; // the base leaves the band to the background
+        bool baseClean = false; // the base leaves the band to the ring
         BaseKey key;
         int angleInFrame = -1;
     };
@@ -123,12 +129,13 @@ private:
                                        std::array<qint64, PrizeTable::prizeCount> &keys);
     WheelScene cachedScene(const WheelGeometry &g, const WheelScene::Pictures &pictures);
 
-    bool paintFast(QPainter &painter, const WheelGeometry &g, const Target &target,
+    bool paintFast(QPainter &painter, const WheelGeometry &g, const Target &target, int ringDegreesPerStep,
                    const WheelScene::Angles &angles, const PrizeTable &table, const QFont &labelFont,
                    const WheelScene::Pictures &pictures, const BaseKey &key);
-    void prepareFast(const WheelGeometry &g, const Target &target);
+    void prepareFast(const WheelGeometry &g, const Target &target, int ringDegreesPerStep);
     void rebuildBase(const WheelGeometry &g, const WheelScene::Angles &angles, const PrizeTable &table,
-                     const QFont &labelFont, const WheelScene::Pictures &pictures);
+                     const QFont &labelFont, const WheelScene::Pictures &pictures, bool partsChanged);
+    bool ringImageNeeded() const;
     void finishRingAngle(const WheelGeometry &g, int angle);
     // The frame as a target of the window's size: what is drawn into it
     // lands on the frame's device pixels as on the target's.

@@ -41,6 +41,20 @@ int nearestFixture(QRgb c)
     return bestDistance < 30 ? best : -1;
 }
 
+// The default pictures ./pic/0.png to 7.png, each one fixture colour.
+bool writeFixturePictures()
+{
+    if (!QDir().mkpath(QStringLiteral("pic")))
+        return false;
+    for (int k = 0; k < 8; ++k) {
+        QImage picture(64, 64, QImage::Format_RGB32);
+        picture.fill(fixtureColours[k]);
+        if (!picture.save(QStringLiteral("pic/%1.png").arg(k)))
+            return false;
+    }
+    return true;
+}
+
 // A generator whose first draw is the last prize, so that the spin it starts
 // is the longest, 87 steps.
 QRandomGenerator longestSpinGenerator()
@@ -87,12 +101,7 @@ void TestSpin::initTestCase()
     // No prize file: the wheel draws the default pictures ./pic/0.png to 7.png.
     m_folder = std::make_unique<WorkingFolder>();
     QVERIFY(m_folder->isValid());
-    QVERIFY(QDir().mkdir(QStringLiteral("pic")));
-    for (int k = 0; k < 8; ++k) {
-        QImage picture(64, 64, QImage::Format_RGB32);
-        picture.fill(fixtureColours[k]);
-        QVERIFY(picture.save(QStringLiteral("pic/%1.png").arg(k)));
-    }
+    QVERIFY(writeFixturePictures());
 }
 
 void TestSpin::cleanupTestCase()
@@ -300,12 +309,7 @@ void TestSpin::stepsRepaintPartOfTheWindowOnly()
 {
     WorkingFolder folder; // a prize file of its own
     QVERIFY(folder.isValid());
-    QVERIFY(QDir().mkdir(QStringLiteral("pic")));
-    for (int k = 0; k < 8; ++k) {
-        QImage picture(64, 64, QImage::Format_RGB32);
-        picture.fill(fixtureColours[k]);
-        QVERIFY(picture.save(QStringLiteral("pic/%1.png").arg(k)));
-    }
+    QVERIFY(writeFixturePictures());
     Widget w;
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));

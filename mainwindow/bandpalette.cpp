@@ -1,0 +1,44 @@
+#include "mainwindow/bandpalette.h"
+
+namespace {
+
+// Twice the table's capacity keeps the probe sequences short when it is full.
+constexpr int slotBits = 17;
+constexpr quint32 slotMask = (1u << slotBits) - 1;
+constexpr std::size_t capacity = 0xffff; // one index is the escape
+
+} // namespace
+
+quint16 BandPalette::indexOf(QRgb colour)
+{
+    if (m_slotColour.empty()) { // made on first use: many bands store nothing
+        m_slotColour.assign(std::size_t(1) << slotBits, 0);
+        m_slotIndex.assign(std::size_t(1) << slotBits, 0);
+    }
+    // Fibonacci hashing: the top bits of the product mix every channel in.
+    quint32 slot = (colour * 0x9e3779b1u) >> (32 - slotBits);
+    while (m_slotColour[slot] != 0) {
+        if (m_slotColour[slot] == colour)
+            return m_slotIndex[slot];
+        slot = (slot + 1) & slotMask;
+    }
+    if (m_colours.size() >= capacity)
+        return escape;
+    const auto index = quint16(m_colours.size());
+    m_colours.push_back(colour);
+    m_slotColour[slot] = colour;
+    m_slotIndex[slot] = index;
+    return index;
+}
+
+void BandPalette::append(Coded &coded, QRgb colour)
+{
+    colour |= 0xff000000u;
+    const quint16 code = indexOf(colour);
+    coded.codes.push_back(code);
+    if (code == escape) {
+        coded.whole.push_back(quint8(qRed(colour)));
+        coded.whole.push_back(quint8(qGreen(colour)));
+        coded.whole.push_back(quint8(qBlue(colour)));
+    }
+}

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QRgb>
+#include <QtGlobal>
+
+#include <vector>
+
+// Opaque colours kept as two-byte indices into one table shared by all the
+// pixels a band stores: the ring's artwork over the background has far fewer
+// than 65 535 colours. A colour that arrives once the table is full is kept
+// whole, in three bytes after an escape index, so every picture is kept
+// exactly, only less compactly.
+class BandPalette
+{
+public:
+    // The pixels of one stored band, in the order they were added.
+    struct Coded
+    {
+        std::vector<quint16> codes;
+        std::vector<quint8> whole; // red, green, blue of each escaped colour
+    };
+
+    // Reads a Coded back from its start, one colour a call.
+    class Reader
+    {
+    public:
+        Reader(const BandPalette &palette, const Coded &coded)
+            : m_colours(palette.m_colours.data()), m_code(coded.codes.data()), m_whole(coded.whole.data())
+        {
+        }
+
+        QRgb next()
+        {
+            const quint16 code = *m_code++;
+            if (code != escape)
+                return m_colours[code];
+            const QRgb c = qRgb(m_whole[0], m_whole[1], m_whole[2]);
+            m_whole += 3;
+            return c;
+        }
+
+    private:
+        const QRgb *m_colours;
+        const quint16 *m_code;
+        const quint8 *m_whole;
+    };
+
+    // Appends colour, taken as opaque, to coded.
+    void append(Coded &coded, QRgb colour);
+
+private:
+    static constexpr quint16 escape = 0xffff;
+
+    quint16 indexOf(QRgb colour);
+
+    std::vector<QRgb> m_colours; // index to colour
+    // Open addressing from colour to index; a slot's colour 0 marks it free,
+    // as no opaque colour is 0.
+    std::vector<QRgb> m_slotColour;
+    std::vector<quint16> m_slotIndex;
+};

@@ -1,0 +1,188 @@
+#include "mainwindow/ringband.h"
+
+#include <QRandomGenerator>
+#include <QtTest>
+
+#include <cmath>
+
+namespace {
+
+constexpr QRgb untouched = 0xffff00ffu;
+
+// A frame of size whose pixels take up to colours different colours (all of
+// them distinct where colours is 0), in a 32-bit format.
+QImage pattern(QSize size, QImage::Format format, int colours, quint32 seed)
+{
+    QImage image(size, format);
+    QRandomGenerator random(seed);
+    for (int y = 0; y < size.height(); ++y) {
+        auto *row = reinterpret_cast<QRgb *>(image.scanLine(y));
+        for (int x = 0; x < size.width(); ++x) {
+            const quint32 index = colours ? random.bounded(colours) : quint32(y * size.width() + x);
+            const quint32 v = index * 2654435761u + seed * 0x9e3779b9u;
+            row[x] = 0xff000000u | (v & 0xffffffu);
+        }
+    }
+    return image;
+}
+
+bool inBand(int x, int y, QPointF centre, double inner, double outer)
+{
+    const double d = std::hypot(x + 0.5 - centre.x(), y + 0.5 - centre.y());
+    return d <= outer && (inner <= 0 || d >= inner);
+}
+
+// An image with an opaque ring between hole and rim and nothing else
+// visible, centred on origin.
+QImage opaqueRing(int side, double hole, double rim)
+{
+    QImage image(side, side, QImage::Format_ARGB32);
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x) {
+            const double d = std::hypot(x + 0.5 - side / 2.0, y + 0.5 - side / 2.0);
+            image.setPixel(x, y, d >= hole && d < rim ? qRgb(10, 200, 30) : qRgba(0, 0, 0, d < hole ? 120 : 0));
+        }
+    return image;
+}
+
+} // namespace
+
+class TestRingBand : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void keepsEveryPixelExactly_data();
+    void keepsEveryPixelExactly();
+    void coverHoldsTheAnnulus_data();
+    void coverHoldsTheAnnulus();
+    void opaqueRadiiBoundWhatShowsThrough_data();
+    void opaqueRadiiBoundWhatShowsThrough();
+};
+
+void TestRingBand::keepsEveryPixelExactly_data()
+{
+    QTest::addColumn<int>("format");
+    QTest::addColumn<int>("colours");
+    QTest::addColumn<QPointF>("centre");
+    QTest::addColumn<double>("inner");
+    QTest::addColumn<double>("outer");
+
+    QTest::newRow("few colours") << int(QImage::Format_RGB32) << 40 << QPointF(150, 120) << 80.0 << 110.0;
+    // Far more colours than two-byte indices reach: the rest are kept whole.
+    QTest::newRow("every pixel its own colour")
+        << int(QImage::Format_RGB32) << 0 << QPointF(150, 120) << 20.0 << 200.0;
+    QTest::newRow("premultiplied, centre between pixels")
+        << int(QImage::Format_ARGB32_Premultiplied) << 0 << QPointF(150.5, 119.5) << 60.5 << 119.25;
+    QTest::newRow("whole disc") << int(QImage::Format_RGB32) << 0 << QPointF(100, 100) << 0.0 << 90.0;
+    QTest::newRow("reaching past the frame") << int(QImage::Format_RGB32) << 300 << QPointF(30, 200) << 50.0 << 400.0;
+}
+
+// What is stored under an angle comes back exactly, inside the annulus only,
+// whichever other angles were stored since.
+void TestRingBand::keepsEveryPixelExactly()
+{
+    QFETCH(int, format);
+    QFETCH(int, colours);
+    QFETCH(QPointF, centre);
+    QFETCH(double, inner);
+    QFETCH(double, outer);
+    const QSize size(300, 240);
+    const QImage first = pattern(size, QImage::Format(format), colours, 1);
+    const QImage second = pattern(size, QImage::Format(format), colours, 2);
+
+    RingBand band;
+    band.reset(size, centre, inner, outer);
+    band.store(10, first);
+    band.store(20, second);
+    QCOMPARE(band.storedCount(), 2);
+    QVERIFY(band.matches(10, first));
+    QVERIFY(!band.matches(10, second));
+    QVERIFY(!band.matches(30, first));
+
+    QImage frame(size, QImage::Format(format));
+    frame.fill(untouched);
+    band.apply(20, frame);
+    band.apply(10, frame);
+    int inside = 0;
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x) {
+            const bool in = inBand(x, y, centre, inner, outer);
+            inside += in;
+            QCOMPARE(frame.pixel(x, y), in ? first.pixel(x, y) : untouched);
+        }
+    QVERIFY(inside > 0);
+    QVERIFY(band.matches(10, frame));
+}
+
+void TestRingBand::coverHoldsTheAnnulus_data()
+{
+    QTest::addColumn<QPointF>("centre");
+    QTest::addColumn<double>("inner");
+    QTest::addColumn<double>("outer");
+    QTest::addColumn<int>("rows");
+
+    QTest::newRow("thin ring") << QPointF(250, 250) << 220.0 << 240.0 << 16;
+    QTest::newRow("wide ring, rows one at a time") << QPointF(250.5, 200) << 60.0 << 190.0 << 1;
+    QTest::newRow("clipped by the frame") << QPointF(40, 260) << 100.0 << 300.0 << 7;
+}
+
+// Every pixel of the annulus lies in the cover, which leaves the hole's
+// middle out and takes at most two rectangles a band of rows.
+void TestRingBand::coverHoldsTheAnnulus()
+{
+    QFETCH(QPointF, centre);
+    QFETCH(double, inner);
+    QFETCH(double, outer);
+    QFETCH(int, rows);
+    const QSize size(500, 500);
+    RingBand band;
+    band.reset(size, centre, inner, outer);
+    const QVector<QRect> cover = band.cover(rows);
+    QRegion covered;
+    for (const QRect &r : cover)
+        covered += r;
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x)
+            if (inBand(x, y, centre, inner, outer))
+                QVERIFY2(covered.contains(QPoint(x, y)), qPrintable(QString("%1, %2").arg(x).arg(y)));
+    QVERIFY(!covered.contains(centre.toPoint()));
+    QVERIFY(cover.size() <= 2 * (int(std::ceil(2 * outer)) / rows + 2));
+}
+
+void TestRingBand::opaqueRadiiBoundWhatShowsThrough_data()
+{
+    QTest::addColumn<QImage>("image");
+    QTest::addColumn<double>("minWidth");
+
+    QTest::newRow("opaque square") << opaqueRing(100, 0, 100) << 49.0;
+    QTest::newRow("ring with a see-through hole") << opaqueRing(100, 12, 45) << 31.0;
+    QTest::newRow("hole only") << opaqueRing(100, 49, 50) << 0.0;
+    QImage clear(64, 64, QImage::Format_ARGB32);
+    clear.fill(Qt::transparent);
+    QTest::newRow("nothing opaque") << clear << 0.0;
+}
+
+// No pixel letting light through has its centre between the two radii, and
+// the range found is as wide as the image allows.
+void TestRingBand::opaqueRadiiBoundWhatShowsThrough()
+{
+    QFETCH(QImage, image);
+    QFETCH(double, minWidth);
+    const QPoint topLeft(-image.width() / 2, -image.height() / 2);
+    const auto radii = RingBand::opaqueRadii(image, topLeft);
+    QVERIFY(radii.first <= radii.second);
+    QVERIFY2(radii.second - radii.first >= minWidth, qPrintable(QString::number(radii.second - radii.first)));
+    QVERIFY(radii.second <= image.width() / 2);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            if (qAlpha(image.pixel(x, y)) == 255)
+                continue;
+            const double d = std::hypot(topLeft.x() + x + 0.5, topLeft.y() + y + 0.5);
+            QVERIFY2(d < radii.first || d >= radii.second || radii.first == radii.second,
+                     qPrintable(QString("%1, %2 at %3").arg(x).arg(y).arg(d)));
+        }
+}
+
+QTEST_GUILESS_MAIN(TestRingBand)
+#include "tst_ringband.moc"
