@@ -10,7 +10,8 @@
 # 2 s of warm-up, 4 s idle (the ring turning), then the start button is
 # clicked and the first 6 s of the spin are measured. CPU is user + system
 # time from /proc/PID/stat, the rate the window's own count of paint events,
-# memory the peak resident size (VmHWM) at the end.
+# memory the peak resident size (VmHWM) at the end. A summary per screen
+# closes the output: median CPU ratios, lowest rates, largest extra memory.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -66,5 +67,23 @@ for run in $(seq "$runs"); do
         printf '%-20s | %5s%% %5s/s, %5s%% %5s/s (%s) | %5s%% %5s/s, %5s%% %5s/s (%s) | %s vs %s  [run %d]\n' \
             "$size x$scale" "$wi" "$wir" "$bi" "$bir" "$(ratio "$wi" "$bi")" \
             "$ws" "$wsr" "$bs" "$bsr" "$(ratio "$ws" "$bs")" "$wp" "$bp" "$run"
+        echo "$size x$scale $(ratio "$wi" "$bi") $(ratio "$ws" "$bs") $wir $wsr $((wp - bp))" >>"$work/rows"
     done
+done
+
+# Per screen over the runs: the median CPU ratios (one busy moment of the
+# shared machine moves a single run's ratio by a factor of two), the lowest
+# rates and the largest extra peak memory.
+echo
+echo "over $runs runs: median CPU ratio idle, spin; lowest rate idle, spin; most extra peak MiB"
+for row in "500x500 1" "1920x1080 1" "3840x2160 1" "500x500 1.5" "500x500 2"; do
+    read -r size scale <<<"$row"
+    awk -v key="$size x$scale" '
+        $1 " " $2 == key { n++; idle[n] = $3; spin[n] = $4
+            if (n == 1 || $5 < ri) ri = $5; if (n == 1 || $6 < rs) rs = $6; if (n == 1 || $7 > mem) mem = $7 }
+        function median(a, n,    i, j, t) {
+            for (i = 2; i <= n; i++) for (j = i; j > 1 && a[j - 1] > a[j]; j--) { t = a[j]; a[j] = a[j - 1]; a[j - 1] = t }
+            return n % 2 ? a[(n + 1) / 2] : (a[n / 2] + a[n / 2 + 1]) / 2 }
+        END { if (n) printf "%-20s | CPU ratio %.2f, %.2f | rate %s/s, %s/s | +%d MiB\n", key, median(idle, n), median(spin, n), ri, rs, mem }
+    ' "$work/rows"
 done

@@ -9,19 +9,29 @@ constexpr std::size_t capacity = 0xffff; // one index is the escape
 
 } // namespace
 
+// Fibonacci hashing: the top bits of the product mix every channel in.
+quint32 BandPalette::slotOf(QRgb colour) const
+{
+    quint32 slot = (colour * 0x9e3779b1u) >> (32 - slotBits);
+    while (m_slotColour[slot] != 0 && m_slotColour[slot] != colour)
+        slot = (slot + 1) & slotMask;
+    return slot;
+}
+
 quint16 BandPalette::indexOf(QRgb colour)
 {
     if (m_slotColour.empty()) { // made on first use: many bands store nothing
         m_slotColour.assign(std::size_t(1) << slotBits, 0);
         m_slotIndex.assign(std::size_t(1) << slotBits, 0);
+        for (std::size_t i = 0; i < m_colours.size(); ++i) {
+            const quint32 slot = slotOf(m_colours[i]);
+            m_slotColour[slot] = m_colours[i];
+            m_slotIndex[slot] = quint16(i);
+        }
     }
-    // Fibonacci hashing: the top bits of the product mix every channel in.
-    quint32 slot = (colour * 0x9e3779b1u) >> (32 - slotBits);
-    while (m_slotColour[slot] != 0) {
-        if (m_slotColour[slot] == colour)
-            return m_slotIndex[slot];
-        slot = (slot + 1) & slotMask;
-    }
+    const quint32 slot = slotOf(colour);
+    if (m_slotColour[slot] == colour)
+        return m_slotIndex[slot];
     if (m_colours.size() >= capacity)
         return escape;
     const auto index = quint16(m_colours.size());
@@ -29,6 +39,12 @@ quint16 BandPalette::indexOf(QRgb colour)
     m_slotColour[slot] = colour;
     m_slotIndex[slot] = index;
     return index;
+}
+
+void BandPalette::dropLookup()
+{
+    m_slotColour = std::vector<QRgb>();
+    m_slotIndex = std::vector<quint16>();
 }
 
 void BandPalette::append(Coded &coded, QRgb colour)

@@ -48,10 +48,19 @@ public:
     // Appends colour, taken as opaque, to coded.
     void append(Coded &coded, QRgb colour);
 
+    // Lets go of the table that finds a colour's index (most of the
+    // palette's memory); the next append() makes it again.
+    void dropLookup();
+
+    // Index to colour, for reading a Coded that escaped no colour
+    // (coded.whole is empty) without the escape check.
+    const QRgb *colours() const { return m_colours.data(); }
+
 private:
     static constexpr quint16 escape = 0xffff;
 
     quint16 indexOf(QRgb colour);
+    quint32 slotOf(QRgb colour) const;
 
     std::vector<QRgb> m_colours; // index to colour
     // Open addressing from colour to index; a slot's colour 0 marks it free,

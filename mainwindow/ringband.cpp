@@ -70,6 +70,17 @@ void RingBand::apply(int angle, QImage &frame) const
     const auto it = m_angles.constFind(angle);
     if (it == m_angles.constEnd())
         return;
+    if (it->whole.empty()) { // every colour in the palette: the common case, and the one a ring step waits for
+        const QRgb *colours = m_palette.colours();
+        const quint16 *code = it->codes.data();
+        for (const Span &s : m_spans) {
+            auto *row = reinterpret_cast<QRgb *>(frame.scanLine(s.y)) + s.x;
+            for (int i = 0; i < s.length; ++i)
+                row[i] = colours[code[i]];
+            code += s.length;
+        }
+        return;
+    }
     BandPalette::Reader pixels(m_palette, *it);
     for (const Span &s : m_spans) {
         auto *row = reinterpret_cast<QRgb *>(frame.scanLine(s.y)) + s.x;

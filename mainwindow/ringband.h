@@ -37,6 +37,8 @@ public:
     // angle). Only the colour is kept, as an index into the band's palette:
     // two bytes a pixel instead of four.
     void store(int angle, const QImage &frame);
+    // Frees what only storing needs; storing again is slower once.
+    void doneStoring() { m_palette.dropLookup(); }
     // Writes the pixels stored under angle into frame.
     void apply(int angle, QImage &frame) const;
     // True when frame holds exactly the pixels stored under angle.

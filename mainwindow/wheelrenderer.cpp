@@ -282,6 +282,8 @@ void WheelRenderer::prepareFast(const WheelGeometry &g, const Target &target, in
     m_builtins.release(BuiltinImages::Background);
     m_fast.underMiddle.store(backgroundBand, m_fast.frame);
     m_fast.underRim.store(backgroundBand, m_fast.frame);
+    m_fast.underMiddle.doneStoring();
+    m_fast.underRim.doneStoring();
     m_fast.band.store(backgroundBand, m_fast.frame);
     m_fast.angleInFrame = backgroundBand;
     // Every angle a step reaches is a multiple of the step's greatest common
@@ -346,6 +348,8 @@ void WheelRenderer::finishRingAngle(const WheelGeometry &g, int angle)
         WheelScene::drawRing(p, g, m_builtins.scaled(BuiltinImages::Ring, g.ring.size()), angle);
     }
     m_fast.band.store(angle, m_fast.frame);
-    if (!ringImageNeeded())
-        m_builtins.release(BuiltinImages::Ring); // scaled again only for an angle no step reaches
+    if (!ringImageNeeded()) { // scaled again only for an angle no step reaches
+        m_builtins.release(BuiltinImages::Ring);
+        m_fast.band.doneStoring();
+    }
 }

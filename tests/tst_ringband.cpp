@@ -94,11 +94,14 @@ void TestRingBand::keepsEveryPixelExactly()
     RingBand band;
     band.reset(size, centre, inner, outer);
     band.store(10, first);
+    band.doneStoring(); // and storing goes on after all, finding the colours seen before
     band.store(20, second);
-    QCOMPARE(band.storedCount(), 2);
+    band.store(30, first);
+    QCOMPARE(band.storedCount(), 3);
     QVERIFY(band.matches(10, first));
+    QVERIFY(band.matches(30, first));
     QVERIFY(!band.matches(10, second));
-    QVERIFY(!band.matches(30, first));
+    QVERIFY(!band.matches(40, first));
 
     QImage frame(size, QImage::Format(format));
     frame.fill(untouched);
