@@ -22,6 +22,7 @@
 #include <array>
 #include <climits>
 #include <cmath>
+#include <vector>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -127,9 +128,18 @@ QImage renderOnce(Drawer drawer, QSize window, const Counters &c, const PrizeTab
 int differingPixels(const QImage &a, const QImage &b)
 {
     int n = 0;
-    for (int y = 0; y < a.height(); ++y)
+    const bool rows = a.format() == b.format() && a.depth() == 32 && a.size() == b.size();
+    for (int y = 0; y < a.height(); ++y) {
+        if (rows) { // the common case, read a row at a time: the sanitizer builds run these too
+            const auto *pa = reinterpret_cast<const QRgb *>(a.constScanLine(y));
+            const auto *pb = reinterpret_cast<const QRgb *>(b.constScanLine(y));
+            for (int x = 0; x < a.width(); ++x)
+                n += pa[x] != pb[x];
+            continue;
+        }
         for (int x = 0; x < a.width(); ++x)
             n += a.pixel(x, y) != b.pixel(x, y);
+    }
     return n;
 }
 
@@ -493,13 +503,22 @@ void TestWheelRenderer::fastFollowsEveryChange()
             QVERIFY2((ringArea - wheelArea).isEmpty(), qPrintable(at));
         }
         if (before.size() == programFrame.size()) {
-            for (int y = 0; y < programFrame.height(); ++y)
+            // The window pixels said to have changed, looked up per pixel below.
+            std::vector<bool> said(std::size_t(window.width()) * window.height(), false);
+            for (const QRect &r : changed) {
+                const QRect in = r & QRect(QPoint(0, 0), window);
+                for (int y = in.top(); y <= in.bottom(); ++y)
+                    for (int x = in.left(); x <= in.right(); ++x)
+                        said[std::size_t(y) * window.width() + x] = true;
+            }
+            for (int y = 0; y < programFrame.height(); ++y) {
+                const auto *now = reinterpret_cast<const QRgb *>(programFrame.constScanLine(y));
+                const auto *was = reinterpret_cast<const QRgb *>(before.constScanLine(y));
+                const int wy = int(y / pixelRatio);
                 for (int x = 0; x < programFrame.width(); ++x)
-                    if (programFrame.pixel(x, y) != before.pixel(x, y)) {
-                        const QPoint inWindow(int(x / pixelRatio), int(y / pixelRatio));
-                        QVERIFY2(changed.contains(inWindow),
-                                 qPrintable(QString("%1: pixel %2, %3 changed").arg(at).arg(x).arg(y)));
-                    }
+                    if (now[x] != was[x] && !said[std::size_t(wy) * window.width() + int(x / pixelRatio)])
+                        QFAIL(qPrintable(QString("%1: pixel %2, %3 changed").arg(at).arg(x).arg(y)));
+            }
         }
         before = programFrame;
     }
