@@ -47,14 +47,23 @@ void BandPalette::dropLookup()
     m_slotIndex = std::vector<quint16>();
 }
 
-void BandPalette::append(Coded &coded, QRgb colour)
+void BandPalette::append(Coded &coded, const QRgb *colours, int count)
 {
-    colour |= 0xff000000u;
-    const quint16 code = indexOf(colour);
-    coded.codes.push_back(code);
-    if (code == escape) {
-        coded.whole.push_back(quint8(qRed(colour)));
-        coded.whole.push_back(quint8(qGreen(colour)));
-        coded.whole.push_back(quint8(qBlue(colour)));
+    // Neighbours often share a colour: the artwork is scaled up without
+    // smoothing, and has flat areas.
+    QRgb last = 0; // no opaque colour
+    quint16 lastCode = 0;
+    for (int i = 0; i < count; ++i) {
+        const QRgb colour = colours[i] | 0xff000000u;
+        if (colour != last) {
+            last = colour;
+            lastCode = indexOf(colour);
+        }
+        coded.codes.push_back(lastCode);
+        if (lastCode == escape) {
+            coded.whole.push_back(quint8(qRed(colour)));
+            coded.whole.push_back(quint8(qGreen(colour)));
+            coded.whole.push_back(quint8(qBlue(colour)));
+        }
     }
 }

@@ -3,6 +3,7 @@
 #include <QRgb>
 #include <QtGlobal>
 
+#include <cstddef>
 #include <vector>
 
 // Opaque colours kept as two-byte indices into one table shared by all the
@@ -20,13 +21,17 @@ public:
         std::vector<quint8> whole; // red, green, blue of each escaped colour
     };
 
-    // Reads a Coded back from its start, one colour a call.
+    // Reads a Coded back from its start, or from its pixel first, one colour
+    // a call.
     class Reader
     {
     public:
-        Reader(const BandPalette &palette, const Coded &coded)
+        Reader(const BandPalette &palette, const Coded &coded, std::size_t first = 0)
             : m_colours(palette.m_colours.data()), m_code(coded.codes.data()), m_whole(coded.whole.data())
         {
+            for (std::size_t i = 0; i < first; ++i)
+                if (*m_code++ == escape)
+                    m_whole += 3;
         }
 
         QRgb next()
@@ -45,8 +50,8 @@ public:
         const quint8 *m_whole;
     };
 
-    // Appends colour, taken as opaque, to coded.
-    void append(Coded &coded, QRgb colour);
+    // Appends count colours, each taken as opaque, to coded.
+    void append(Coded &coded, const QRgb *colours, int count);
 
     // Lets go of the table that finds a colour's index (most of the
     // palette's memory); the next append() makes it again.

@@ -50,6 +50,15 @@ void RingBand::reset(QSize frame, QPointF centre, double inner, double outer)
     }
 }
 
+QPair<int, int> RingBand::firstSpanFrom(int y) const
+{
+    int i = 0;
+    int pixels = 0;
+    for (; i < m_spans.size() && m_spans[i].y < y; ++i)
+        pixels += m_spans[i].length;
+    return { i, pixels };
+}
+
 void RingBand::store(int angle, const QImage &frame)
 {
     Q_ASSERT(frame.size() == m_frame && frame.depth() == 32);
@@ -57,36 +66,65 @@ void RingBand::store(int angle, const QImage &frame)
     coded.codes.reserve(std::size_t(m_pixelCount));
     for (const Span &s : m_spans) {
         const auto *row = reinterpret_cast<const QRgb *>(frame.constScanLine(s.y)) + s.x;
-        for (int i = 0; i < s.length; ++i)
-            m_palette.append(coded, row[i]);
+        m_palette.append(coded, row, s.length);
     }
     coded.whole.shrink_to_fit();
     m_angles[angle] = std::move(coded);
 }
 
-void RingBand::apply(int angle, QImage &frame) const
+void RingBand::apply(int angle, QImage &rows, int top) const
 {
-    Q_ASSERT(frame.size() == m_frame && frame.depth() == 32);
+    Q_ASSERT(rows.width() == m_frame.width() && rows.depth() == 32);
     const auto it = m_angles.constFind(angle);
     if (it == m_angles.constEnd())
         return;
+    const int bottom = top + rows.height(); // one past the strip's last row
+    const auto first = firstSpanFrom(top);
     if (it->whole.empty()) { // every colour in the palette: the common case, and the one a ring step waits for
         const QRgb *colours = m_palette.colours();
-        const quint16 *code = it->codes.data();
-        for (const Span &s : m_spans) {
-            auto *row = reinterpret_cast<QRgb *>(frame.scanLine(s.y)) + s.x;
-            for (int i = 0; i < s.length; ++i)
-                row[i] = colours[code[i]];
+        const quint16 *code = it->codes.data() + first.second;
+        for (int i = first.first; i < m_spans.size() && m_spans[i].y < bottom; ++i) {
+            const Span &s = m_spans[i];
+            auto *row = reinterpret_cast<QRgb *>(rows.scanLine(s.y - top)) + s.x;
+            for (int k = 0; k < s.length; ++k)
+                row[k] = colours[code[k]];
             code += s.length;
         }
         return;
     }
-    BandPalette::Reader pixels(m_palette, *it);
-    for (const Span &s : m_spans) {
-        auto *row = reinterpret_cast<QRgb *>(frame.scanLine(s.y)) + s.x;
-        for (int i = 0; i < s.length; ++i)
-            row[i] = pixels.next();
+    BandPalette::Reader pixels(m_palette, *it, std::size_t(first.second));
+    for (int i = first.first; i < m_spans.size() && m_spans[i].y < bottom; ++i) {
+        const Span &s = m_spans[i];
+        auto *row = reinterpret_cast<QRgb *>(rows.scanLine(s.y - top)) + s.x;
+        for (int k = 0; k < s.length; ++k)
+            row[k] = pixels.next();
     }
+}
+
+void RingBand::copy(const QImage &rows, int top, std::vector<QRgb> &pixels) const
+{
+    Q_ASSERT(rows.width() == m_frame.width() && rows.depth() == 32);
+    const int bottom = top + rows.height(); // one past the strip's last row
+    if (pixels.empty())
+        pixels.reserve(std::size_t(m_pixelCount));
+    for (int i = firstSpanFrom(top).first; i < m_spans.size() && m_spans[i].y < bottom; ++i) {
+        const Span &s = m_spans[i];
+        const auto *row = reinterpret_cast<const QRgb *>(rows.constScanLine(s.y - top)) + s.x;
+        pixels.insert(pixels.end(), row, row + s.length);
+    }
+}
+
+bool RingBand::paste(const std::vector<QRgb> &pixels, QImage &frame) const
+{
+    Q_ASSERT(frame.size() == m_frame && frame.depth() == 32);
+    if (pixels.size() != std::size_t(m_pixelCount))
+        return false;
+    const QRgb *from = pixels.data();
+    for (const Span &s : m_spans) {
+        std::copy(from, from + s.length, reinterpret_cast<QRgb *>(frame.scanLine(s.y)) + s.x);
+        from += s.length;
+    }
+    return true;
 }
 
 bool RingBand::matches(int angle, const QImage &frame) const

@@ -11,6 +11,8 @@
 #include <QSize>
 #include <QVector>
 
+#include <vector>
+
 // The annulus of frame pixels the ring of lights can reach, and the finished
 // pixels of that annulus (background with the ring on top) for every ring
 // angle seen so far. Outside the annulus the ring leaves the frame untouched,
@@ -25,6 +27,9 @@ public:
     void reset(QSize frame, QPointF centre, double inner, double outer);
 
     bool has(int angle) const { return m_angles.contains(angle); }
+    // The rows the annulus holds pixels in: from firstRow() to before endRow().
+    int firstRow() const { return m_spans.isEmpty() ? 0 : m_spans.first().y; }
+    int endRow() const { return m_spans.isEmpty() ? 0 : m_spans.last().y + 1; }
     int storedCount() const { return m_angles.size(); }
     // Rectangles that together cover every pixel of the annulus, a band of
     // rows at a time: at most two a band, so that a screen update of the
@@ -39,8 +44,18 @@ public:
     void store(int angle, const QImage &frame);
     // Frees what only storing needs; storing again is slower once.
     void doneStoring() { m_palette.dropLookup(); }
-    // Writes the pixels stored under angle into frame.
-    void apply(int angle, QImage &frame) const;
+    // Writes the pixels stored under angle into frame, or into a strip of its
+    // rows: rows then holds the frame's rows from row top on, at the frame's
+    // width. Nothing when none are stored.
+    void apply(int angle, QImage &rows, int top = 0) const;
+
+    // The band's pixels of a strip of rows, as apply() takes them, appended
+    // to pixels whole, four bytes a pixel: a copy that is quick to make and
+    // to write back. A whole frame's come from its strips top to bottom.
+    void copy(const QImage &rows, int top, std::vector<QRgb> &pixels) const;
+    // Writes pixels copied from a whole frame's band into frame; false, and
+    // nothing written, when they are not a whole band's.
+    bool paste(const std::vector<QRgb> &pixels, QImage &frame) const;
     // True when frame holds exactly the pixels stored under angle.
     bool matches(int angle, const QImage &frame) const;
 
@@ -61,6 +76,9 @@ private:
         int x;
         int length;
     };
+
+    // The first span at or below row y, and how many pixels come before it.
+    QPair<int, int> firstSpanFrom(int y) const;
 
     QSize m_frame;
     QVector<Span> m_spans;

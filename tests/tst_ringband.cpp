@@ -54,6 +54,8 @@ class TestRingBand : public QObject
 private slots:
     void keepsEveryPixelExactly_data();
     void keepsEveryPixelExactly();
+    void stripsOfRowsAsTheWholeFrame_data();
+    void stripsOfRowsAsTheWholeFrame();
     void coverHoldsTheAnnulus_data();
     void coverHoldsTheAnnulus();
     void opaqueRadiiBoundWhatShowsThrough_data();
@@ -116,6 +118,85 @@ void TestRingBand::keepsEveryPixelExactly()
         }
     QVERIFY(inside > 0);
     QVERIFY(band.matches(10, frame));
+}
+
+void TestRingBand::stripsOfRowsAsTheWholeFrame_data()
+{
+    QTest::addColumn<int>("format");
+    QTest::addColumn<int>("colours");
+    QTest::addColumn<QPointF>("centre");
+    QTest::addColumn<double>("inner");
+    QTest::addColumn<double>("outer");
+    QTest::addColumn<int>("rows");
+
+    QTest::newRow("few colours, strips of 16")
+        << int(QImage::Format_RGB32) << 40 << QPointF(150, 120) << 80.0 << 110.0 << 16;
+    // Escaped colours: a strip starts reading the stored band midway.
+    QTest::newRow("every pixel its own colour, strips of 7")
+        << int(QImage::Format_RGB32) << 0 << QPointF(150, 120) << 20.0 << 200.0 << 7;
+    QTest::newRow("premultiplied, row by row")
+        << int(QImage::Format_ARGB32_Premultiplied) << 0 << QPointF(150.5, 119.5) << 60.5 << 119.25 << 1;
+    QTest::newRow("whole disc, one strip past the frame's end")
+        << int(QImage::Format_RGB32) << 300 << QPointF(100, 100) << 0.0 << 90.0 << 300;
+}
+
+// A strip of rows gets the stored pixels that a whole frame gets in those
+// rows, and nothing else; a copy made strip by strip writes back the band
+// exactly, and only a whole band's copy is written at all.
+void TestRingBand::stripsOfRowsAsTheWholeFrame()
+{
+    QFETCH(int, format);
+    QFETCH(int, colours);
+    QFETCH(QPointF, centre);
+    QFETCH(double, inner);
+    QFETCH(double, outer);
+    QFETCH(int, rows);
+    const QSize size(300, 240);
+    const QImage::Format f = QImage::Format(format);
+    const QImage stored = pattern(size, f, colours, 3);
+    const QImage before = pattern(size, f, 0, 4);
+
+    RingBand band;
+    band.reset(size, centre, inner, outer);
+    band.store(10, stored);
+    QImage whole = before;
+    band.apply(10, whole);
+
+    std::vector<QRgb> copied;
+    QImage strip(size.width(), rows, f);
+    for (int top = 0; top < size.height(); top += rows) {
+        // Each strip starts as the frame's rows before, and rows past the
+        // frame's end as untouched, which they stay.
+        strip.fill(untouched);
+        for (int y = 0; y < rows && top + y < size.height(); ++y)
+            std::copy_n(reinterpret_cast<const QRgb *>(before.constScanLine(top + y)), size.width(),
+                        reinterpret_cast<QRgb *>(strip.scanLine(y)));
+        band.apply(10, strip, top);
+        for (int y = 0; y < rows && top + y < size.height(); ++y)
+            QVERIFY2(std::equal(reinterpret_cast<const QRgb *>(strip.constScanLine(y)),
+                                reinterpret_cast<const QRgb *>(strip.constScanLine(y)) + size.width(),
+                                reinterpret_cast<const QRgb *>(whole.constScanLine(top + y))),
+                     qPrintable(QStringLiteral("row %1").arg(top + y)));
+        for (int y = size.height() - top; y < rows; ++y)
+            QCOMPARE(strip.pixel(0, y), untouched);
+        band.copy(strip, top, copied);
+    }
+
+    QImage pasted(size, f);
+    pasted.fill(untouched);
+    QVERIFY(band.paste(copied, pasted));
+    QVERIFY(band.matches(10, pasted));
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x)
+            if (!inBand(x, y, centre, inner, outer))
+                QCOMPARE(pasted.pixel(x, y), untouched);
+
+    copied.pop_back();
+    QImage blank(size, f);
+    blank.fill(untouched);
+    QImage frame = blank;
+    QVERIFY(!band.paste(copied, frame));
+    QCOMPARE(frame, blank);
 }
 
 void TestRingBand::coverHoldsTheAnnulus_data()
