@@ -4,8 +4,8 @@
 
 #include <utility>
 
-WorkerQueue::WorkerQueue(int threadCount)
-    : m_threadCount(threadCount)
+WorkerQueue::WorkerQueue(int threadCount, Priority priority)
+    : m_threadCount(threadCount), m_priority(priority)
 {
 }
 
@@ -37,7 +37,8 @@ void WorkerQueue::work()
 {
     // The window's thread comes first: frames are due every 10 ms, while a
     // picture may take a moment longer to appear.
-    ThreadPriority::makeCurrentBackground();
+    if (m_priority == Priority::Background)
+        ThreadPriority::makeCurrentBackground();
     std::unique_lock<std::mutex> lock(m_mutex);
     for (;;) {
         m_wake.wait(lock, [this] { return m_stopping || !m_tasks.empty(); });

@@ -7,10 +7,11 @@
 #include <thread>
 #include <vector>
 
-// A few worker threads, at background priority, that run tasks in the order
-// they were posted. The threads start with the first task. Tasks not yet
-// started are dropped when the queue is destroyed, which waits for those
-// running.
+// A few worker threads that run tasks in the order they were posted: at
+// background priority for work that may take a moment longer, at the
+// window's own for work a coming frame waits for. The threads start with the
+// first task. Tasks not yet started are dropped when the queue is destroyed,
+// which waits for those running.
 //
 // Tasks hand their data over through this queue's lock and should do the
 // same for what they give back, so that what one thread wrote is seen
@@ -18,7 +19,9 @@
 class WorkerQueue
 {
 public:
-    explicit WorkerQueue(int threadCount);
+    enum class Priority { Background, Normal };
+
+    explicit WorkerQueue(int threadCount, Priority priority = Priority::Background);
     ~WorkerQueue();
 
     WorkerQueue(const WorkerQueue &) = delete;
@@ -30,6 +33,7 @@ private:
     void work();
 
     const int m_threadCount;
+    const Priority m_priority;
     std::mutex m_mutex;
     std::condition_variable m_wake;
     std::deque<std::function<void()>> m_tasks; // guarded by m_mutex
