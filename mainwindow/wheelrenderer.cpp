@@ -99,7 +99,7 @@ WheelRenderer::Path WheelRenderer::drawFrame(QPainter &painter, QSize size, cons
     now.target = target;
     now.key = key;
     now.ringAngle = int(angles.ring); // whole degrees, within a turn
-    if (paintFast(painter, g, target, c.ringDegreesPerStep, angles, table, labelFont, pictures, key)) {
+    if (paintFast(painter, g, target, c, angles, table, labelFont, pictures, key)) {
         now.path = Path::Fast;
     } else {
         cachedScene(g, pictures).draw(painter, g, angles, table, labelFont);
@@ -149,6 +149,17 @@ WheelScene::Angles WheelRenderer::anglesAt(const Counters &c)
     return a;
 }
 
+// A spin turns the wheel one step back at a time.
+bool WheelRenderer::nextDiscAngle(const Counters &c, qreal &angle)
+{
+    if (c.wheelStep == std::numeric_limits<int>::min())
+        return false;
+    Counters next = c;
+    next.wheelStep -= 1;
+    angle = anglesAt(next).disc;
+    return true;
+}
+
 WheelScene WheelRenderer::cachedScene(const WheelGeometry &g, const WheelScene::Pictures &pictures)
 {
     WheelScene s;
@@ -179,13 +190,14 @@ WheelScene::Pictures WheelRenderer::fetchPictures(
 }
 
 bool WheelRenderer::paintFast(QPainter &painter, const WheelGeometry &g, const Target &target,
-                              int ringDegreesPerStep, const WheelScene::Angles &angles, const PrizeTable &table,
+                              const Counters &counters, const WheelScene::Angles &angles, const PrizeTable &table,
                               const QFont &labelFont, const WheelScene::Pictures &pictures, const BaseKey &key)
 {
     if (target.format == QImage::Format_Invalid)
         return false;
-    if (g.window != m_fast.window || target != m_fast.target || ringDegreesPerStep != m_fast.ringDegreesPerStep)
-        prepareFast(g, target, ringDegreesPerStep);
+    if (g.window != m_fast.window || target != m_fast.target
+        || counters.ringDegreesPerStep != m_fast.ringDegreesPerStep)
+        prepareFast(g, target, counters.ringDegreesPerStep);
     if (!m_fast.usable || !g.innerPartsClearOf(m_fast.bandInner))
         return false;
 
@@ -193,6 +205,11 @@ bool WheelRenderer::paintFast(QPainter &painter, const WheelGeometry &g, const T
         const bool partsChanged = !m_fast.baseValid || !key.sameBesidesAngles(m_fast.key);
         m_fast.key = key;
         rebuildBase(g, angles, table, labelFont, pictures, partsChanged);
+        // Not while the first turn of the ring is stored: the scaled ring
+        // and disc are not kept side by side.
+        qreal next = 0;
+        if (m_fast.baseClean && !ringImageNeeded() && nextDiscAngle(counters, next) && !m_ahead.has(next))
+            m_ahead.start(next, m_builtins.scaled(BuiltinImages::Disc, g.disc.size()));
     }
     if (!m_fast.baseClean)
         return false;
@@ -230,6 +247,7 @@ QImage WheelRenderer::frameAsTarget()
 // disc stays clear of it.
 void WheelRenderer::prepareFast(const WheelGeometry &g, const Target &target, int ringDegreesPerStep)
 {
+    m_ahead.reset(nullptr);
     m_fast = FastState(); // frees the last size's frame and bands first
     m_fast.window = g.window;
     m_fast.target = target;
@@ -261,12 +279,14 @@ void WheelRenderer::prepareFast(const WheelGeometry &g, const Target &target, in
     const double bandHole = inner - 1e-9; // as the band's own hole
     const double hiddenFrom = discHides.first * ratio + margin;
     const double hiddenTo = discHides.second * ratio - margin;
+    auto underMiddle = std::make_shared<RingBand>();
+    auto underRim = std::make_shared<RingBand>();
     if (hiddenFrom < hiddenTo) {
-        m_fast.underMiddle.reset(device, centre, 0, hiddenFrom);
-        m_fast.underRim.reset(device, centre, hiddenTo, bandHole);
+        underMiddle->reset(device, centre, 0, hiddenFrom);
+        underRim->reset(device, centre, hiddenTo, bandHole);
     } else {
-        m_fast.underMiddle.reset(device, centre, 0, bandHole);
-        m_fast.underRim.reset(device, centre, bandHole + 1, bandHole); // nothing
+        underMiddle->reset(device, centre, 0, bandHole);
+        underRim->reset(device, centre, bandHole + 1, bandHole); // nothing
     }
     m_fast.frame = QImage(device, QImage::Format(target.format));
     if (m_fast.frame.isNull())
@@ -280,10 +300,12 @@ void WheelRenderer::prepareFast(const WheelGeometry &g, const Target &target, in
         WheelScene::drawBackground(p, g, m_builtins.scaled(BuiltinImages::Background, g.window));
     }
     m_builtins.release(BuiltinImages::Background);
-    m_fast.underMiddle.store(backgroundBand, m_fast.frame);
-    m_fast.underRim.store(backgroundBand, m_fast.frame);
-    m_fast.underMiddle.doneStoring();
-    m_fast.underRim.doneStoring();
+    underMiddle->store(backgroundBand, m_fast.frame);
+    underRim->store(backgroundBand, m_fast.frame);
+    underMiddle->doneStoring();
+    underRim->doneStoring();
+    m_fast.underMiddle = underMiddle;
+    m_fast.underRim = underRim;
     m_fast.band.store(backgroundBand, m_fast.frame);
     m_fast.angleInFrame = backgroundBand;
     // Every angle a step reaches is a multiple of the step's greatest common
@@ -297,6 +319,18 @@ void WheelRenderer::prepareFast(const WheelGeometry &g, const Target &target, in
     for (const QRect &r : wheel.cover(bandAreaRows))
         m_fast.wheelArea += windowPixels(r, ratio, g.window);
     m_fast.usable = true;
+
+    auto ahead = std::make_shared<DiscAhead::Layout>();
+    ahead->device = device;
+    ahead->format = target.format;
+    ahead->ratio = ratio;
+    ahead->centre = g.centre;
+    ahead->discTopLeft = g.disc.topLeft();
+    ahead->inside.reset(device, centre, 0, bandHole);
+    ahead->underMiddle = m_fast.underMiddle;
+    ahead->underRim = m_fast.underRim;
+    ahead->backgroundKey = backgroundBand;
+    m_ahead.reset(std::move(ahead));
 }
 
 // The scaled ring and disc are the two largest images; the ring's is let go
@@ -318,12 +352,16 @@ void WheelRenderer::rebuildBase(const WheelGeometry &g, const WheelScene::Angles
 {
     if (!m_fast.baseClean)
         m_fast.band.apply(m_fast.angleInFrame, m_fast.frame); // what the last base drew there goes
-    m_fast.underMiddle.apply(backgroundBand, m_fast.frame);
-    m_fast.underRim.apply(backgroundBand, m_fast.frame);
+    const bool ahead = m_ahead.apply(angles.disc, m_fast.frame);
+    if (!ahead) {
+        m_fast.underMiddle->apply(backgroundBand, m_fast.frame);
+        m_fast.underRim->apply(backgroundBand, m_fast.frame);
+    }
     {
         QImage view = frameAsTarget();
         QPainter p(&view);
-        WheelScene::drawDisc(p, g, m_builtins.scaled(BuiltinImages::Disc, g.disc.size()), angles.disc);
+        if (!ahead)
+            WheelScene::drawDisc(p, g, m_builtins.scaled(BuiltinImages::Disc, g.disc.size()), angles.disc);
         WheelScene::drawBadgeAndPointer(p, g, m_builtins.scaled(BuiltinImages::Badge, g.badge.size()),
                                         m_builtins.scaled(BuiltinImages::Pointer, g.pointer.size()));
         WheelScene::drawLabels(p, g, angles.labels, table, pictures, labelFont);

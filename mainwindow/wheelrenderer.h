@@ -1,5 +1,6 @@
 #pragma once
 
+#include "mainwindow/discahead.h"
 #include "mainwindow/picturecache.h"
 #include "mainwindow/ringband.h"
 #include "mainwindow/wheelgeometry.h"
@@ -14,6 +15,7 @@
 #include <QString>
 
 #include <array>
+#include <memory>
 
 class QFont;
 class QPainter;
@@ -22,10 +24,11 @@ class QPainter;
 // Everything but the ring is kept as one finished frame at the target's own
 // resolution, and the ring's band of lights finished for each ring angle, so
 // that a ring step costs one blit, of the band alone where the window repaints
-// only what changed. Where a blit would not give exactly the pixels of the
-// whole scene (a small window, a non-32-bit target, names reaching into the
-// ring's band) the scene is drawn layer by layer from images decoded and
-// scaled once.
+// only what changed. The disc at the wheel's next angle is drawn ahead, off
+// the window's thread, for the next wheel step to copy in. Where a blit would
+// not give exactly the pixels of the whole scene (a small window, a non-32-bit
+// target, names reaching into the ring's band) the scene is drawn layer by
+// layer from images decoded and scaled once.
 class WheelRenderer
 {
 public:
@@ -103,9 +106,10 @@ private:
         int anglesReachable = 0; // ring angles the step reaches
         RingBand band;
         // The background the disc's opaque part does not hide for sure: in
-        // its middle, and from its rim out to the band.
-        RingBand underMiddle;
-        RingBand underRim;
+        // its middle, and from its rim out to the band. Shared with the
+        // drawing ahead, and not changed once stored.
+        std::shared_ptr<const RingBand> underMiddle;
+        std::shared_ptr<const RingBand> underRim;
         QImage frame; // everything but the ring, and the band at angleInFrame
         bool baseValid = false;
         bool baseClean = false; // the base leaves the band to the ring
@@ -129,12 +133,14 @@ private:
                                        std::array<qint64, PrizeTable::prizeCount> &keys);
     WheelScene cachedScene(const WheelGeometry &g, const WheelScene::Pictures &pictures);
 
-    bool paintFast(QPainter &painter, const WheelGeometry &g, const Target &target, int ringDegreesPerStep,
+    bool paintFast(QPainter &painter, const WheelGeometry &g, const Target &target, const Counters &counters,
                    const WheelScene::Angles &angles, const PrizeTable &table, const QFont &labelFont,
                    const WheelScene::Pictures &pictures, const BaseKey &key);
     void prepareFast(const WheelGeometry &g, const Target &target, int ringDegreesPerStep);
     void rebuildBase(const WheelGeometry &g, const WheelScene::Angles &angles, const PrizeTable &table,
                      const QFont &labelFont, const WheelScene::Pictures &pictures, bool partsChanged);
+    // The disc angle of the wheel's next step, if it has one.
+    static bool nextDiscAngle(const Counters &counters, qreal &angle);
     bool ringImageNeeded() const;
     void finishRingAngle(const WheelGeometry &g, int angle);
     // The frame as a target of the window's size: what is drawn into it
@@ -150,4 +156,7 @@ private:
     FastState m_fast;
     Shown m_shown;
     QRegion m_lastChange;
+    // Last, so that it goes first: it waits for a disc being drawn, which
+    // holds its own references to what it draws.
+    DiscAhead m_ahead;
 };

@@ -6,6 +6,7 @@
 #include "mainwindow/wheelgeometry.h"
 #include "mainwindow/wheelmotion.h"
 #include "mainwindow/wheelrenderer.h"
+#include "mainwindow/wheelscene.h"
 #include "prizes/prizetable.h"
 #include "resources/builtinimages.h"
 
@@ -234,6 +235,8 @@ private slots:
     void otherTargets();
     void fastFollowsEveryChange_data();
     void fastFollowsEveryChange();
+    void discDrawnAheadIsExact_data();
+    void discDrawnAheadIsExact();
     void staysCloseForUnreducedAngles();
 
     void ringAngleAtExtremeSteps_data();
@@ -522,6 +525,125 @@ void TestWheelRenderer::fastFollowsEveryChange()
         }
         before = programFrame;
     }
+}
+
+void TestWheelRenderer::discDrawnAheadIsExact_data()
+{
+    QTest::addColumn<QSize>("window");
+    QTest::addColumn<qreal>("pixelRatio");
+    QTest::addColumn<int>("format");
+    QTest::addColumn<int>("steps");
+
+    QTest::newRow("500 x 500, every wheel angle") << QSize(500, 500) << 1.0 << int(QImage::Format_RGB32) << 9;
+    QTest::newRow("333 x 617 at 1.5, half device pixels")
+        << QSize(333, 617) << 1.5 << int(QImage::Format_RGB32) << 4;
+    QTest::newRow("451 x 800 at 2") << QSize(451, 800) << 2.0 << int(QImage::Format_RGB32) << 4;
+    QTest::newRow("premultiplied at 1.25") << QSize(500, 500) << 1.25 << int(QImage::Format_ARGB32_Premultiplied) << 3;
+    QTest::newRow("1920 x 1080") << QSize(1920, 1080) << 1.0 << int(QImage::Format_RGB32) << 3;
+    QTest::newRow("3840 x 2160") << QSize(3840, 2160) << 1.0 << int(QImage::Format_RGB32) << 2;
+}
+
+// During a spin the disc at the next wheel angle is drawn off the window's
+// thread, a strip of rows at a time. What it draws is exactly the background
+// and the disc drawn into the frame, each wheel step takes it up, and the
+// frames stay the reference's; a step the spin did not predict, or a new
+// window size, is drawn as before.
+void TestWheelRenderer::discDrawnAheadIsExact()
+{
+    QFETCH(QSize, window);
+    QFETCH(qreal, pixelRatio);
+    QFETCH(int, format);
+    QFETCH(int, steps);
+    const QImage::Format f = QImage::Format(format);
+    const QFont font = LabelFont::forTable(m_table);
+    const WheelGeometry g = geometryOf(window, m_table);
+    const auto discAngle = [](int wheelStep) { return WheelRenderer::anglesAt(counters(0, -wheelStep)).disc; };
+
+    WheelRenderer renderer;
+    WheelRendererProbe probe(renderer);
+    QImage frame = target(window, f, pixelRatio);
+    const auto paint = [&](const Counters &c) {
+        QPainter painter(&frame);
+        probe.paint(painter, window, c, m_table, font);
+    };
+    {
+        QPainter painter(&frame);
+        probe.paintDecoded(painter, window, counters(0, 0), m_table, font);
+    }
+    // Nothing is drawn ahead while the ring's first turn is stored.
+    for (int ring = 1; ring < 36; ++ring)
+        paint(counters(ring, 0));
+    QVERIFY(!probe.discDrawnAhead(discAngle(1)));
+
+    for (int step = 1; step <= steps; ++step) {
+        const QString at = QString("step %1").arg(step);
+        const Counters c = counters(step % 36, -step);
+        QCOMPARE(probe.discDrawnAhead(discAngle(step)), step > 1);
+        paint(c);
+        QVERIFY2(!probe.discDrawnAhead(discAngle(step)), qPrintable(at));
+        QVERIFY2(probe.discDrawnAhead(discAngle(step + 1)), qPrintable(at));
+        QVERIFY2(differingPixels(frame, reference(window, c, m_table, font, target(window, f, pixelRatio))) == 0,
+                 qPrintable(at));
+    }
+
+    // What the next step would take: where it writes, the background and
+    // the disc as drawn into the frame itself.
+    const int next = steps + 1;
+    QImage expected = target(window, f, pixelRatio);
+    {
+        BuiltinImages artwork;
+        QPainter painter(&expected);
+        WheelScene::drawBackground(painter, g, artwork.scaled(BuiltinImages::Background, g.window));
+        WheelScene::drawDisc(painter, g, artwork.scaled(BuiltinImages::Disc, g.disc.size()), discAngle(next));
+    }
+    const QImage blank = target(window, f, pixelRatio);
+    QImage written = blank;
+    QVERIFY(probe.takeDiscDrawnAhead(discAngle(next), written));
+    int inside = 0;
+    int wrong = 0;
+    for (int y = 0; y < written.height(); ++y) {
+        const auto *w = reinterpret_cast<const QRgb *>(written.constScanLine(y));
+        const auto *e = reinterpret_cast<const QRgb *>(expected.constScanLine(y));
+        const auto *b = reinterpret_cast<const QRgb *>(blank.constScanLine(y));
+        for (int x = 0; x < written.width(); ++x)
+            if (w[x] != b[x]) {
+                ++inside;
+                wrong += w[x] != e[x];
+            }
+    }
+    QCOMPARE(wrong, 0);
+    const double discRadius = g.disc.width() / 2.0 * pixelRatio;
+    QVERIFY(inside > 0.9 * M_PI * discRadius * discRadius);
+    QVERIFY(!probe.discDrawnAhead(discAngle(next)));
+
+    // The step after takes up what was drawn for it: marked, it shows.
+    paint(counters(0, -next));
+    constexpr QRgb mark = 0xff010203u;
+    QVERIFY(probe.markDiscDrawnAhead(discAngle(next + 1), mark));
+    paint(counters(0, -(next + 1)));
+    int marked = 0;
+    for (int y = 0; y < frame.height(); ++y) {
+        const auto *row = reinterpret_cast<const QRgb *>(frame.constScanLine(y));
+        marked += int(std::count(row, row + frame.width(), mark));
+    }
+    QVERIFY2(marked > 0.5 * M_PI * discRadius * discRadius, qPrintable(QString::number(marked)));
+
+    // A jump the spin did not predict.
+    const Counters jump = counters(5, -(steps + 3));
+    paint(jump);
+    QVERIFY(differingPixels(frame, reference(window, jump, m_table, font, target(window, f, pixelRatio))) == 0);
+    QVERIFY(probe.discDrawnAhead(discAngle(steps + 4)));
+
+    // A new size forgets what was drawn for the last one.
+    const QSize wider = window + QSize(40, 0);
+    frame = target(wider, f, pixelRatio);
+    const Counters after = counters(6, -(steps + 4));
+    {
+        QPainter painter(&frame);
+        probe.paint(painter, wider, after, m_table, font);
+    }
+    QVERIFY(!probe.discDrawnAhead(discAngle(steps + 4)));
+    QVERIFY(differingPixels(frame, reference(wider, after, m_table, font, target(wider, f, pixelRatio))) == 0);
 }
 
 // The reference rotates by the unreduced product; the program by the

@@ -31,7 +31,8 @@ export QT_QPA_PLATFORM=offscreen
 cd "$dir"
 ctest --output-on-failure --timeout 900 -LE e2e -E '^pkg_' "$@"
 
-# Prize pictures decode on worker threads: the tests that drive the picture
-# cache run once more under ThreadSanitizer, in build-tsan.
+# Prize pictures decode, and the disc at the next wheel angle is drawn, on
+# worker threads: the tests that drive them run once more under
+# ThreadSanitizer, in build-tsan.
 cd ..
 tools/tsan.sh "$@"

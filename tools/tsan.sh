@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds the tests that drive the picture cache's worker threads with
-# ThreadSanitizer in build-tsan and runs them there. Any report fails the run.
+# Builds the tests that drive the worker threads (picture decodes, the disc
+# drawn ahead) with ThreadSanitizer in build-tsan and runs them there. Any
+# report fails the run.
 # Qt itself is not instrumented; tools/sanitizers/tsan.supp names what that
 # makes it report wrongly. Extra arguments go to ctest.
 set -euo pipefail

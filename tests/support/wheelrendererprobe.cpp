@@ -2,6 +2,9 @@
 
 #include "picturecacheprobe.h"
 
+#include <algorithm>
+#include <mutex>
+
 WheelRendererProbe::Path WheelRendererProbe::paint(QPainter &painter, QSize size,
                                                    const WheelRenderer::Counters &counters,
                                                    const PrizeTable &table, const QFont &labelFont)
@@ -27,4 +30,26 @@ void WheelRendererProbe::waitForPictures()
 int WheelRendererProbe::pictureDecodes() const
 {
     return PictureCacheProbe(m_renderer.m_pictures).decodes();
+}
+
+bool WheelRendererProbe::discDrawnAhead(qreal angle) const
+{
+    return m_renderer.m_ahead.has(angle);
+}
+
+bool WheelRendererProbe::takeDiscDrawnAhead(qreal angle, QImage &frame)
+{
+    return m_renderer.m_ahead.apply(angle, frame);
+}
+
+bool WheelRendererProbe::markDiscDrawnAhead(qreal angle, QRgb colour)
+{
+    DiscAhead &ahead = m_renderer.m_ahead;
+    if (!ahead.has(angle))
+        return false;
+    DiscAhead::Job &job = *ahead.m_job;
+    std::unique_lock<std::mutex> lock(job.mutex);
+    job.finished.wait(lock, [&] { return job.done; });
+    std::fill(job.inside.begin(), job.inside.end(), colour);
+    return job.drawn;
 }

@@ -3,9 +3,12 @@
 #include "mainwindow/wheelrenderer.h"
 #include "prizes/prizetable.h"
 
+#include <QRgb>
 #include <QSize>
+#include <QtGlobal>
 
 class QFont;
+class QImage;
 class QPainter;
 
 // What tests and benchmarks may see inside the program's renderer, which
@@ -35,6 +38,17 @@ public:
 
     // Times a picture file was opened to be decoded, failed ones included.
     int pictureDecodes() const;
+
+    // True when the disc at angle is being drawn ahead, or was and waits for
+    // the wheel step that shows it.
+    bool discDrawnAhead(qreal angle) const;
+    // Waits for the disc drawn ahead at angle and writes it into frame (the
+    // background with the disc on top, inside the ring's band), as the wheel
+    // step that shows it would; it is used up. False when there is none.
+    bool takeDiscDrawnAhead(qreal angle, QImage &frame);
+    // Waits for the disc drawn ahead at angle and paints what it drew in
+    // colour, so that a frame shows whether a step took it up.
+    bool markDiscDrawnAhead(qreal angle, QRgb colour);
 
 private:
     WheelRenderer &m_renderer;
