@@ -261,6 +261,9 @@ void WheelRenderer::prepareFast(const WheelGeometry &g, const Target &target, in
     m_builtins.release(BuiltinImages::Disc); // see rebuildBase()
     const auto ringReach =
         RingBand::contentRadii(m_builtins.scaled(BuiltinImages::Ring, g.ring.size()), g.ring.topLeft());
+    // The scaled ring is kept until every band is stored, and made again
+    // only for a new size.
+    BuiltinImages::forgetDecoded(BuiltinImages::Ring);
     if (ringReach.first < 0)
         return;
     // In device pixels: an artwork pixel covers ratio of them.
@@ -368,6 +371,8 @@ void WheelRenderer::rebuildBase(const WheelGeometry &g, const WheelScene::Angles
     }
     if (ringImageNeeded())
         m_builtins.release(BuiltinImages::Disc);
+    else
+        BuiltinImages::forgetDecoded(BuiltinImages::Disc); // its scaled copy is kept from now on
     m_fast.baseValid = true;
     if (partsChanged || !m_fast.baseClean)
         m_fast.baseClean = m_fast.band.matches(m_fast.angleInFrame, m_fast.frame);

@@ -42,16 +42,23 @@ BuiltinImages::Decoded &BuiltinImages::decoded(Image image)
     return entry;
 }
 
-const QImage &BuiltinImages::source(Image image)
+QImage BuiltinImages::source(Image image)
 {
     return decoded(image).image;
 }
 
+void BuiltinImages::forgetDecoded(Image image)
+{
+    Decoded &entry = s_decoded[image];
+    entry.image = QImage();
+    entry.done = false; // what is known of its pixels stays
+}
+
 bool BuiltinImages::isOpaque(Image image)
 {
-    Decoded &entry = decoded(image);
+    Decoded &entry = s_decoded[image];
     if (!entry.opacityKnown) {
-        entry.opaque = allOpaque(entry.image);
+        entry.opaque = allOpaque(decoded(image).image);
         entry.opacityKnown = true;
     }
     return entry.opaque;
@@ -63,7 +70,7 @@ const QImage &BuiltinImages::scaled(Image image, QSize size)
     if (entry.size != size) {
         entry.size = size;
         // An empty size gives a null image, which draws nothing.
-        const QImage &decodedImage = source(image);
+        const QImage decodedImage = source(image);
         entry.image = decodedImage.isNull()
             ? QImage()
             : decodedImage.scaled(size, Qt::IgnoreAspectRatio, Qt::FastTransformation);

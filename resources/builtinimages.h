@@ -6,8 +6,9 @@
 
 #include <array>
 
-// The wheel's own artwork: each image decoded once for the whole program,
-// and one scaled copy per image kept for the size the window last asked for.
+// The wheel's own artwork: each image decoded once for the whole program (or
+// again, where its user let it go), and one scaled copy per image kept for
+// the size the window last asked for.
 class BuiltinImages
 {
 public:
@@ -16,7 +17,10 @@ public:
     static QString path(Image image);
 
     // The decoded image, shared by every user; decoded on first use.
-    static const QImage &source(Image image);
+    static QImage source(Image image);
+    // Lets go of the decoded image until its next use decodes it again: for
+    // the large artwork, once its user keeps the scaled copies it needs.
+    static void forgetDecoded(Image image);
 
     // True when no pixel of the decoded image lets what is below show through.
     static bool isOpaque(Image image);
