@@ -1,17 +1,8 @@
 #include "mainwindow/discahead.h"
 
-#include <QPainter>
-#include <QTransform>
+#include "mainwindow/wheelscene.h"
 
 #include <utility>
-
-namespace {
-
-// Rows drawn at a time: a strip of a 3840-pixel frame is a quarter of a
-// MiB, which stays in the cache while the disc is drawn into it.
-constexpr int stripRows = 16;
-
-} // namespace
 
 DiscAhead::DiscAhead()
     : m_worker(1, WorkerQueue::Priority::Normal)
@@ -72,32 +63,20 @@ bool DiscAhead::apply(qreal angle, QImage &frame)
 }
 
 // Each strip starts from the background where the disc lets it show, as a
-// wheel step does in the frame. The painter's transform is the one the frame
-// is drawn with (about the centre, turned, then scaled to device pixels),
-// moved up by the strip's first row.
+// wheel step does in the frame.
 bool DiscAhead::draw(const Job &job, const Layout &layout, const QImage &disc, std::vector<QRgb> &inside)
 {
-    QImage strip(layout.device.width(), stripRows, QImage::Format(layout.format));
+    QImage strip(layout.device.width(), WheelScene::rowsPerStrip, QImage::Format(layout.format));
     if (strip.isNull())
         return false;
-    QTransform turned;
-    turned.translate(layout.centre.x(), layout.centre.y());
-    turned.rotate(job.angle);
-    if (layout.ratio != 1)
-        turned *= QTransform::fromScale(layout.ratio, layout.ratio);
-
     const int top = layout.inside.firstRow();
     const int end = layout.inside.endRow();
-    for (int row = top; row < end; row += stripRows) {
+    for (int row = top; row < end; row += WheelScene::rowsPerStrip) {
         if (job.dropped)
             return false;
         layout.underMiddle->apply(layout.backgroundKey, strip, row);
         layout.underRim->apply(layout.backgroundKey, strip, row);
-        {
-            QPainter p(&strip);
-            p.setWorldTransform(turned * QTransform::fromTranslate(0, -row));
-            p.drawImage(layout.discTopLeft, disc);
-        }
+        WheelScene::drawTurnedIntoRows(strip, row, layout.ratio, layout.centre, disc, layout.discTopLeft, job.angle);
         layout.inside.copy(strip, row, inside);
     }
     return true;

@@ -4,6 +4,7 @@
 #include <QFont>
 #include <QPainter>
 #include <QTextOption>
+#include <QTransform>
 
 namespace {
 
@@ -50,6 +51,21 @@ void WheelScene::drawDisc(QPainter &painter, const WheelGeometry &g, const QImag
     painter.translate(g.centre);
     painter.rotate(angle);
     painter.drawImage(g.disc.topLeft(), disc);
+}
+
+// The frame's painter turns about the centre, then scales to device pixels;
+// the strip's moves that up by the strip's first row.
+void WheelScene::drawTurnedIntoRows(QImage &rows, int top, qreal ratio, QPoint centre, const QImage &image,
+                                    QPoint topLeft, qreal angle)
+{
+    QTransform turned;
+    turned.translate(centre.x(), centre.y());
+    turned.rotate(angle);
+    if (ratio != 1)
+        turned *= QTransform::fromScale(ratio, ratio);
+    QPainter painter(&rows);
+    painter.setWorldTransform(turned * QTransform::fromTranslate(0, -top));
+    painter.drawImage(topLeft, image);
 }
 
 void WheelScene::drawBadgeAndPointer(QPainter &painter, const WheelGeometry &g, const QImage &badge,

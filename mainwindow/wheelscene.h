@@ -4,6 +4,7 @@
 #include "prizes/prizetable.h"
 
 #include <QImage>
+#include <QPoint>
 #include <QString>
 #include <QtGlobal>
 
@@ -49,6 +50,18 @@ public:
                                     const QImage &pointer);
     static void drawLabels(QPainter &painter, const WheelGeometry &g, qreal angle, const PrizeTable &table,
                            const Pictures &pictures, const QFont &labelFont);
+
+    // Rows a strip for drawTurnedIntoRows() best has: at 3840 pixels wide a
+    // quarter of a MiB, which stays in the cache while an image is turned
+    // into it, where the whole frame does not.
+    static constexpr int rowsPerStrip = 16;
+    // What drawRing() or drawDisc() draws of image (its top-left corner at
+    // topLeft from the centre) into a frame of ratio device pixels per window
+    // pixel, drawn into a strip of that frame's rows from row top on. The
+    // strip must be as wide as the frame: each row of a turned image then
+    // starts where it does in the frame, and every pixel comes out the same.
+    static void drawTurnedIntoRows(QImage &rows, int top, qreal ratio, QPoint centre, const QImage &image,
+                                   QPoint topLeft, qreal angle);
 
 private:
     static QString drawnName(const QString &name);
