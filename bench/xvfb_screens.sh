@@ -7,11 +7,15 @@
 #   bench/xvfb_screens.sh [build-folder] [display-number] [runs]
 #
 # Each window runs alone under Xvfb in a folder holding the sample pictures:
-# 2 s of warm-up, 4 s idle (the ring turning), then the start button is
-# clicked and the first 6 s of the spin are measured. CPU is user + system
-# time from /proc/PID/stat, the rate the window's own count of paint events,
-# memory the peak resident size (VmHWM) at the end. A summary per screen
-# closes the output: median CPU ratios, lowest rates, largest extra memory.
+# 4 s of warm-up, 4 s idle (the ring turning), then the start button is
+# clicked and the first 6 s of the spin are measured. The warm-up covers the
+# program's start: at 3840 x 2160 its first frame (about 1 s) and the first
+# turn of the ring, whose 36 bands are drawn and stored one a tick at 20 to
+# 45 ms each, end about 3 s after the launch, later on a busy machine.
+# CPU is user + system time from /proc/PID/stat, the rate the window's own
+# count of paint events, memory the peak resident size (VmHWM) at the end. A
+# summary per screen closes the output: median CPU ratios, lowest rates,
+# largest extra memory.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -37,15 +41,15 @@ cpu() { awk -v d="$1" -v clk="$clk" -v s="$2" 'BEGIN { printf "%.1f", 100 * d / 
 measure() {
     local size=$1 scale=$2
     shift 2
-    (cd "$work" && QT_SCALE_FACTOR=$scale exec "$build/bench/bench_window" --size "$size" --spin-at 6000 "$@" \
+    (cd "$work" && QT_SCALE_FACTOR=$scale exec "$build/bench/bench_window" --size "$size" --spin-at 8000 "$@" \
         >"$work/log" 2>/dev/null) &
     app_pid=$!
-    sleep 2
+    sleep 4
     local t0 c0 t1 c1 t1b c1b t2 c2 peak
     t0=$(cpu_ticks "$app_pid"); c0=$(count)
     sleep 4
     t1=$(cpu_ticks "$app_pid"); c1=$(count)
-    sleep 0.5 # the click comes 6 s after the window's start
+    sleep 0.5 # the click comes 8 s after the window's start
     t1b=$(cpu_ticks "$app_pid"); c1b=$(count)
     sleep 6
     t2=$(cpu_ticks "$app_pid"); c2=$(count)
