@@ -2,6 +2,7 @@
 
 #include "mainwindow/wheelscene.h"
 
+#include <new>
 #include <utility>
 
 DiscAhead::DiscAhead()
@@ -41,7 +42,12 @@ void DiscAhead::start(qreal angle, const QImage &disc)
     // runs only tells it to stop.
     m_worker.post([job, layout = m_layout, disc, inside = std::move(m_spare)]() mutable {
         inside.clear();
-        const bool drawn = !job->dropped && draw(*job, *layout, disc, inside);
+        bool drawn = false;
+        try {
+            drawn = !job->dropped && draw(*job, *layout, disc, inside);
+        } catch (const std::bad_alloc &) {
+            // No memory for the copy: the step draws the disc itself.
+        }
         const std::lock_guard<std::mutex> lock(job->mutex);
         job->done = true;
         job->drawn = drawn;
