@@ -17,8 +17,9 @@
 // Draws the wheel's disc at the angle the next wheel step will show, over the
 // background, on a thread of its own while the window still shows the
 // current step, and keeps a copy of the pixels inside the ring's band for
-// that step to write into the frame. Turning the disc is most of a wheel step's cost on a large screen,
-// and during a spin the next angle is always known.
+// that step to write into the frame. Turning the disc is most of a wheel
+// step's cost on a large screen, and during a spin the next angle is always
+// known.
 //
 // The disc is drawn a strip of rows at a time, each strip as wide as the
 // frame: a turned image's rows then start and end where they do in the whole
