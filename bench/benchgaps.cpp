@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window as the program shows it, with the time at which each of
 // its frames is finished, through three phases: start-up with the prize file
 // in the working folder, a spin, and a save (the settings window's: write the

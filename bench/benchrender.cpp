@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Offscreen frame times of the literal reference renderer, plain cached
 // drawing, the program's renderer and a bare full-window blit, and the memory
 // the program's renderer needs with eight camera photos as prize pictures.

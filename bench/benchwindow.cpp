@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window as the program shows it, counting its own repaints, or the
 // same window with its painting replaced: by one full-window blit of an
 // opaque image (--blit), the baseline that bench/xvfb_cpu.sh compares CPU use

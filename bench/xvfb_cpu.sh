@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # CPU use of the wheel window idling with the ring turning, against the same
 # window painting only a full-window blit and the same window drawing every
 # layer at every frame from cached images, all 500 × 500 under Xvfb.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Frame gaps of the wheel window under Xvfb with large pictures: eight
 # 4096 × 4096 WebP photos of random pixels at start-up, then a spin, then a
 # save naming eight 6000 × 4000 PNG pictures (see benchgaps.cpp). Prints the

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # CPU, repaint rate and peak memory of the wheel window against the same
 # window painting only a full-window blit (the bare blit), idle and during a
 # spin, on the screens an event hall has: a 500 x 500 window at scale 1, 1.5

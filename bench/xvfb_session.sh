@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Sourced by the bench/xvfb_*.sh scripts: a private Xvfb and a temporary
 # working folder, both gone when the script exits, and the CPU time of a
 # process. Call start_xvfb DISPLAY SCREEN (e.g. :92 1280x1024) after sourcing;

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Run by cpack on its staging tree just before it builds the package. Folders
 # are created there under the packer's umask (0700 under umask 077), and the
 # package takes the modes as they are; installed folders must be 0755.

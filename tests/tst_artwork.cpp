@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Checks the built-in artwork for the properties the wheel renderer relies on:
 // sizes, transparency, the sector colours and where the transparent parts lie.
 #include <QColor>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "filesizelimit.h"
 #include "namedpipe.h"
 #include "prizes/prizefile.h"

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Repaints the built-in artwork into this repository with artgen, built in
 # ./build (configured as tools/build.sh does when there is none yet).
 # Usage: tools/artgen.sh [--check]

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Configures (once) and builds the project; quiet unless it fails.
 # Usage: tools/build.sh [build folder, default build] [cmake options for the first configure]
 # e.g. tools/build.sh build-qt6 -DWHEEL_QT_MAJOR=6

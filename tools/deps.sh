@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the Debian packages the program (and, with --test, its tests) need,
 # on Debian 12 (bookworm) or Debian 13 (trixie). Package names are the
 # unversioned ones both releases carry, so each release brings its own

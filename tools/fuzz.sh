@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the prize-file and prize-picture fuzz target (tests/fuzz) with clang,
 # libFuzzer, AddressSanitizer and UBSan in build-fuzz, and runs it for a
 # bounded time. Usage: tools/fuzz.sh [seconds, default 300] [extra libFuzzer options]

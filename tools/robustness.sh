@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs the real program on a private Xvfb against hostile prize files and
 # pictures (tests/e2e/hostile.py) and prints, per case, start-up time, how
 # often the ring of lights changed between screenshots, and memory; fails when

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the program and starts it in ./workdir, which holds the sample prize
 # pictures and, once the operator saves, the prize file peizhi.ini.
 set -euo pipefail

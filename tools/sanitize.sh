@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the unit tests once more with AddressSanitizer and
 # UndefinedBehaviorSanitizer in build-asan and runs them there. Any report
 # fails the run. The end-to-end group (a real X server, timing-bound) and the

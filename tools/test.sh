@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the project against Qt 5 (build/) and Qt 6 (build-qt6/) and runs every
 # test of each on Qt's offscreen platform (the end-to-end group starts its own
 # X server), then the sanitizer pass on the Qt 5 build.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the tests that drive the worker threads (picture decodes, the disc
 # drawn ahead) with ThreadSanitizer in build-tsan and runs them there. Any
 # report fails the run.

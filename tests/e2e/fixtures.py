@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Prize pictures and prize files for the end-to-end tests."""
 
 import os

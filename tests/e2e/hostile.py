@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Hostile prize files and prize pictures, made on the spot.
 
 Each builder writes into a working folder and returns nothing; the files are

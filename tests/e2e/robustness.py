@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Starts the real program against hostile prize files and pictures (see
 hostile.py) on a private Xvfb and checks, case by case, that it comes up and
 stays alive, that the ring of lights turns about as often as with ordinary

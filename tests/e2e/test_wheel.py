@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """The real program in a real (virtual) X window, driven as an operator would.
 
 Run one group with:

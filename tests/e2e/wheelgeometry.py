@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Where the wheel draws what, in window pixels, and what colours to expect.
 
 The rectangles come from the program's own geometry: the wheelgeometry tool,

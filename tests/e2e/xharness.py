@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Runs the real program on a private X server and looks at its windows.
 
 Standard library only; the X tools come from the test packages (Xvfb,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Feeds arbitrary bytes to the program as its prize file or as a prize
 // picture, then draws one frame of the wheel offscreen with the real renderer.
 //

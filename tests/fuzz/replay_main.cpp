@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Replays saved fuzz inputs through the fuzz target without libFuzzer, so
 // that the inputs that once crashed or hung stay fixed under any compiler.
 // Arguments: files or folders of files.

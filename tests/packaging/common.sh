@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Shared by the packaging tests: sourced by bash with "set -euo pipefail".
 # Each test gets the build folder as its first argument.
 

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # cpack builds a .deb with the whole install tree, dependencies computed from
 # the binary plus the run-time plug-ins and a CJK font, and lintian finds no
 # errors in it.

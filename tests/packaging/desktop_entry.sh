@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The installed menu entry is valid, and its command and icon are the ones
 # that the install puts in place.
 set -euo pipefail

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # cmake --install with an unusual prefix and a DESTDIR puts every file where
 # a desktop expects it, with the right modes, and nothing outside DESTDIR.
 set -euo pipefail

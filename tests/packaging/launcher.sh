@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The installed launcher, run the way the menu entry runs it, starts the real
 # installed program (offscreen) inside the per-user working folder: the first
 # start creates the folder and copies the sample pictures, later starts never

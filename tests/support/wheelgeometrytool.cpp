@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Prints the program's WheelGeometry for a window size and label font size
 // as JSON, so that the end-to-end tests take where the wheel draws what from
 // the program itself instead of a copy of its factors.

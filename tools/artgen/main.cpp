@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Paints the wheel artwork, the icons and the sample prize pictures and
 // writes them under a repository root, or with --check lists the committed
 // files that differ from what it would write.
