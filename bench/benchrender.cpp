@@ -5,7 +5,7 @@
 // Not a test: it prints figures (see README.md), and checks once per size
 // that the contenders draw the same frame.
 
-#include "labelfont.h"
+#include "mainwindow/labelfont.h"
 #include "plaincachedrenderer.h"
 #include "referencerenderer.h"
 #include "wheelrendererprobe.h"
@@ -135,7 +135,12 @@ bool benchSize(QSize size, const PrizeTable &table, QTextStream &out)
     QImage opaque(size, QImage::Format_RGB32);
     opaque.fill(Qt::darkCyan);
     auto program = [&](WheelRenderer &renderer, int frame, bool spin) {
-        return timeFrame(device, [&](QPainter &q) { renderer.paint(q, size, countersAt(frame, spin), table, font); });
+        const double ms =
+            timeFrame(device, [&](QPainter &q) { renderer.paint(q, size, countersAt(frame, spin), table, font); });
+        // Between two wheel steps of a spin the disc of the next one is drawn
+        // ahead; untimed, as the window waits for its next tick meanwhile.
+        WheelRendererProbe(renderer).waitForDrawing();
+        return ms;
     };
     // The pictures decode in the background; the timings start once they are in.
     auto warmUp = [&](WheelRenderer &renderer) {
@@ -161,7 +166,7 @@ bool benchSize(QSize size, const PrizeTable &table, QTextStream &out)
     // One more frame, untimed, to learn how the program draws at this size.
     QPainter painter(&device);
     const bool fast = WheelRendererProbe(spinning).paint(painter, size, countersAt(programFrames, true), table, font)
-        == WheelRendererProbe::Path::Fast;
+        == WheelRendererProbe::Path::FrameCache;
     painter.end();
 
     PlainCachedRenderer plain;
@@ -247,15 +252,16 @@ int benchPhotos(const QString &program, QTextStream &out)
     int firstFrameDecodes = 0;
     for (int i = 0; i < programFrames; ++i) {
         ms.push_back(timeFrame(device, [&](QPainter &p) { renderer.paint(p, size, countersAt(i, true), table, font); }));
+        probe.waitForDrawing();
         if (i == 0) {
-            firstFrameDecodes = probe.pictureDecodes();
             probe.waitForPictures(); // the peak below includes the decodes
+            firstFrameDecodes = probe.pictureDecodes();
         }
     }
     const Stats t = stats(ms);
     const int decodesAfterFirst = probe.pictureDecodes() - firstFrameDecodes;
     out << QString("photos: eight %1x%2 JPEGs at 1920x1080: peak RSS %3 MiB (%4 MiB before the first frame), "
-                   "decodes %5 in the first frame and %6 after it, frame median %7 ms, mean %8 ms\n")
+                   "decodes %5 for the first frame and %6 after it, frame median %7 ms, mean %8 ms\n")
                .arg(photoSize.width())
                .arg(photoSize.height())
                .arg(peakRssKiB() / 1024.0, 0, 'f', 1)

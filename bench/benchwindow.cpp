@@ -10,7 +10,7 @@
 // repaints are counted here, by an event filter that leaves the window
 // unchanged.
 
-#include "labelfont.h"
+#include "mainwindow/labelfont.h"
 #include "plaincachedrenderer.h"
 #include "paintcounter.h"
 #include "widgettestaccess.h"
@@ -58,8 +58,7 @@ protected:
     void paintEvent(QPaintEvent *) override
     {
         const PrizeTable &table = WidgetTestAccess::settings(*this)->prizeTable();
-        if (table.fontSize > 0)
-            m_font.setPointSize(table.fontSize);
+        LabelFont::follow(m_font, table);
         QPainter painter(this);
         m_renderer.paint(painter, size(), WidgetTestAccess::counters(*this), table, m_font);
     }

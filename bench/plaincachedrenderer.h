@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "mainwindow/picturecache.h"
+#include "pictures/picturecache.h"
 #include "mainwindow/wheelrenderer.h"
 #include "prizes/prizetable.h"
 #include "resources/builtinimages.h"

@@ -6,85 +6,92 @@
 #include <new>
 #include <utility>
 
-DiscAhead::DiscAhead()
-    : m_worker(1, WorkerQueue::Priority::Normal)
+DiscAhead::DiscAhead(QThreadPool &pool, QObject *parent)
+    : QObject(parent), m_pool(pool)
 {
 }
 
 DiscAhead::~DiscAhead()
 {
-    reset(nullptr);
+    drop();
 }
 
 void DiscAhead::reset(std::shared_ptr<const Layout> layout)
 {
-    if (m_job)
-        m_job->dropped = true;
-    m_job.reset();
+    drop();
     m_spare = std::vector<QRgb>(); // sized for the last layout
     m_layout = std::move(layout);
 }
 
-bool DiscAhead::has(qreal angle) const
+void DiscAhead::drop()
 {
-    return m_job && m_job->angle == angle;
+    OffThread::drop(m_job);
+    m_drawn.reset();
 }
 
 void DiscAhead::start(qreal angle, const QImage &disc)
 {
-    if (m_job)
-        m_job->dropped = true;
-    m_job.reset();
+    drop();
     if (!m_layout || disc.isNull())
         return;
-    auto job = std::make_shared<Job>(angle);
-    m_job = job;
-    // The task keeps its own references: a reset or a new start while it
+    m_angle = angle;
+    // The work keeps its own references: a reset or a new start while it
     // runs only tells it to stop.
-    m_worker.post([job, layout = m_layout, disc, inside = std::move(m_spare)]() mutable {
-        inside.clear();
-        bool drawn = false;
-        try {
-            drawn = !job->dropped && draw(*job, *layout, disc, inside);
-        } catch (const std::bad_alloc &) {
-            // No memory for the copy: the step draws the disc itself.
-        }
-        const std::lock_guard<std::mutex> lock(job->mutex);
-        job->done = true;
-        job->drawn = drawn;
-        job->inside = std::move(inside);
-        job->finished.notify_all();
-    });
+    const Pixels buffer = std::make_shared<std::vector<QRgb>>(std::move(m_spare));
+    m_job = OffThread::run(
+        m_pool, this,
+        [layout = m_layout, disc, angle, buffer](const std::atomic<bool> &dropped) {
+            return draw(*layout, disc, angle, buffer, dropped);
+        },
+        [this](Pixels inside) { keep(std::move(inside)); });
 }
 
-bool DiscAhead::apply(qreal angle, QImage &frame)
+void DiscAhead::keep(Pixels inside)
 {
-    if (!has(angle))
+    m_job.reset();
+    if (!inside)
+        return; // not drawn: the step draws the disc itself
+    m_drawn = std::move(inside);
+    emit drawn(m_angle);
+}
+
+bool DiscAhead::take(qreal angle, QImage &frame)
+{
+    if (!ready(angle)) {
+        drop();
         return false;
-    const std::shared_ptr<Job> job = std::move(m_job);
-    std::unique_lock<std::mutex> lock(job->mutex);
-    job->finished.wait(lock, [&] { return job->done; });
-    const bool written = job->drawn && m_layout->inside.paste(job->inside, frame);
-    m_spare = std::move(job->inside);
+    }
+    const Pixels inside = std::move(m_drawn);
+    const bool written = m_layout->inside.paste(*inside, frame);
+    m_spare = std::move(*inside);
     return written;
 }
 
-// Each strip starts from the background where the disc lets it show, as a
-// wheel step does in the frame.
-bool DiscAhead::draw(const Job &job, const Layout &layout, const QImage &disc, std::vector<QRgb> &inside)
+// Runs on a worker. Each strip starts from the background where the disc
+// lets it show, as a wheel step does in the frame.
+DiscAhead::Pixels DiscAhead::draw(const Layout &layout, const QImage &disc, qreal angle, Pixels inside,
+                                  const std::atomic<bool> &dropped)
 {
-    QImage strip(layout.device.width(), WheelScene::rowsPerStrip, QImage::Format(layout.format));
-    if (strip.isNull())
-        return false;
-    const int top = layout.inside.firstRow();
-    const int end = layout.inside.endRow();
-    for (int row = top; row < end; row += WheelScene::rowsPerStrip) {
-        if (job.dropped)
-            return false;
-        layout.underMiddle->apply(layout.backgroundKey, strip, row);
-        layout.underRim->apply(layout.backgroundKey, strip, row);
-        WheelScene::drawTurnedIntoRows(strip, row, layout.ratio, layout.centre, disc, layout.discTopLeft, job.angle);
-        layout.inside.copy(strip, row, inside);
+    try {
+        inside->clear();
+        QImage strip(layout.device.width(), WheelScene::rowsPerStrip, QImage::Format(layout.format));
+        if (strip.isNull())
+            return nullptr;
+        for (int row = layout.inside.firstRow(); row < layout.inside.endRow(); row += WheelScene::rowsPerStrip) {
+            if (dropped)
+                return nullptr;
+            layout.underMiddle.restore(strip, row);
+            layout.underRim.restore(strip, row);
+            WheelScene::drawTurnedIntoRows(strip, row, layout.ratio, layout.centre, disc, layout.discTopLeft, angle);
+            layout.inside.copy(strip, row, *inside);
+        }
+        return inside;
+    } catch (const std::bad_alloc &) {
+        return nullptr; // no memory for the copy: the step draws the disc itself
     }
-    return true;
+}
+
+bool DiscAhead::event(QEvent *event)
+{
+    return OffThread::deliver(event) || QObject::event(event);
 }

@@ -1,32 +1,36 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "mainwindow/ringband.h"
-#include "mainwindow/workerqueue.h"
+#include "mainwindow/annulus.h"
+#include "mainwindow/keptpixels.h"
+#include "work/offthread.h"
 
 #include <QImage>
+#include <QObject>
 #include <QPoint>
+#include <QRgb>
 #include <QSize>
 #include <QtGlobal>
 
-#include <atomic>
-#include <condition_variable>
 #include <memory>
-#include <mutex>
 #include <vector>
 
+class QThreadPool;
+
 // Draws the wheel's disc at the angle the next wheel step will show, over the
-// background, on a thread of its own while the window still shows the
-// current step, and keeps a copy of the pixels inside the ring's band for
-// that step to write into the frame. Turning the disc is most of a wheel
-// step's cost on a large screen, and during a spin the next angle is always
-// known.
+// background, on a worker while the window still shows the current step, and
+// keeps a copy of the pixels inside the ring's band for that step to write
+// into the frame. Turning the disc is most of a wheel step's cost on a large
+// screen, and during a spin the next angle is always known. A step that
+// comes before its disc is drawn draws the disc itself.
 //
 // The disc is drawn a strip of rows at a time, each strip as wide as the
 // frame: a turned image's rows then start and end where they do in the whole
 // frame, so every pixel comes out as drawing into the frame itself gives.
-class DiscAhead
+class DiscAhead : public QObject
 {
+    Q_OBJECT
+
 public:
     // What the disc is drawn into, fixed for one window size and target.
     struct Layout
@@ -36,58 +40,56 @@ public:
         qreal ratio = 1;    // device pixels per window pixel
         QPoint centre;      // the wheel's centre, in window pixels
         QPoint discTopLeft; // where the unturned disc is drawn from, relative to the centre
-        RingBand inside;    // every pixel inside the ring's band; nothing stored
-        // The background where the disc may let it show, its middle and its
-        // rim, stored under backgroundKey. Elsewhere inside the band the disc
-        // covers whatever lies under it.
-        std::shared_ptr<const RingBand> underMiddle;
-        std::shared_ptr<const RingBand> underRim;
-        int backgroundKey = 0;
+        Annulus inside;     // every pixel inside the ring's band
+        // The background where the disc may let it show, in its middle and
+        // at its rim. Elsewhere inside the band the disc covers whatever lies
+        // under it.
+        KeptPixels underMiddle;
+        KeptPixels underRim;
     };
 
-    DiscAhead();
-    ~DiscAhead();
-
-    DiscAhead(const DiscAhead &) = delete;
-    DiscAhead &operator=(const DiscAhead &) = delete;
+    // Draws on pool, whose owner waits for it before this goes.
+    explicit DiscAhead(QThreadPool &pool, QObject *parent = nullptr);
+    ~DiscAhead() override;
 
     // Forgets what was drawn or is being drawn; what is started from now on
     // is drawn into layout (none: nothing is).
     void reset(std::shared_ptr<const Layout> layout);
 
     // True when the disc at angle was started and not taken since.
-    bool has(qreal angle) const;
+    bool has(qreal angle) const { return (m_job || m_drawn) && m_angle == angle; }
+    // True while a disc is being drawn.
+    bool drawing() const { return bool(m_job); }
+    // True when the disc at angle is drawn and waits for its step.
+    bool ready(qreal angle) const { return m_drawn && m_angle == angle; }
     // Starts drawing disc turned by angle, dropping whatever was started before.
     void start(qreal angle, const QImage &disc);
     // Writes the pixels inside the band with the disc at angle into frame,
-    // waiting for them if they are still being drawn, and forgets them.
-    // False, and nothing written, when the disc at angle was not started or
-    // could not be drawn.
-    bool apply(qreal angle, QImage &frame);
+    // if they are drawn, and forgets them. False, and nothing written, when
+    // the disc at angle was not started, is still being drawn (it is
+    // dropped) or could not be drawn.
+    bool take(qreal angle, QImage &frame);
+    // Forgets what was started, drawn or not.
+    void drop();
+
+protected:
+    bool event(QEvent *event) override;
+
+signals:
+    // The disc at angle is drawn and ready for its step.
+    void drawn(qreal angle);
 
 private:
-    // The one way in for tests (tests/support): what a job handed over.
-    friend class WheelRendererProbe;
+    using Pixels = std::shared_ptr<std::vector<QRgb>>;
 
-    struct Job
-    {
-        explicit Job(qreal a) : angle(a) {}
+    static Pixels draw(const Layout &layout, const QImage &disc, qreal angle, Pixels inside,
+                       const std::atomic<bool> &dropped);
+    void keep(Pixels inside);
 
-        const qreal angle;
-        std::atomic<bool> dropped { false }; // the worker stops at the next strip
-
-        std::mutex mutex;
-        std::condition_variable finished;
-        bool done = false;        // guarded by mutex
-        bool drawn = false;       // guarded by mutex
-        std::vector<QRgb> inside; // guarded by mutex
-    };
-
-    static bool draw(const Job &job, const Layout &layout, const QImage &disc, std::vector<QRgb> &inside);
-
+    QThreadPool &m_pool;
     std::shared_ptr<const Layout> m_layout;
-    std::shared_ptr<Job> m_job;
+    qreal m_angle = 0;
+    OffThread::Flag m_job; // drawing
+    Pixels m_drawn;        // drawn, waiting for its step
     std::vector<QRgb> m_spare; // the last copy written, its memory for the next
-    // Last, so that it goes first: its destructor waits for a running job.
-    WorkerQueue m_worker;
 };

@@ -2,36 +2,30 @@
 #pragma once
 
 #include "mainwindow/discahead.h"
-#include "mainwindow/picturecache.h"
-#include "mainwindow/ringband.h"
+#include "mainwindow/framecache.h"
 #include "mainwindow/wheelgeometry.h"
 #include "mainwindow/wheelscene.h"
+#include "pictures/picturecache.h"
 #include "prizes/prizetable.h"
 #include "resources/builtinimages.h"
 
-#include <QImage>
-#include <QRect>
+#include <QObject>
 #include <QRegion>
 #include <QSize>
-#include <QString>
-
-#include <array>
-#include <memory>
+#include <QThreadPool>
 
 class QFont;
 class QPainter;
 
-// Draws the wheel scene from the animation counters and the prize table.
-// Everything but the ring is kept as one finished frame at the target's own
-// resolution, and the ring's band of lights finished for each ring angle, so
-// that a ring step costs one blit, of the band alone where the window repaints
-// only what changed. The disc at the wheel's next angle is drawn ahead, off
-// the window's thread, for the next wheel step to copy in. Where a blit would
-// not give exactly the pixels of the whole scene (a small window, a non-32-bit
-// target, names reaching into the ring's band) the scene is drawn layer by
-// layer from images decoded and scaled once.
-class WheelRenderer
+// Draws the wheel scene from the animation counters and the prize table: a
+// blit of the frame cache where that gives exactly the pixels of the whole
+// scene, and the scene layer by layer from artwork scaled once otherwise. It
+// tells the window where each frame changed, so that only that is repainted,
+// and draws the disc of the wheel's next step ahead during a spin.
+class WheelRenderer : public QObject
 {
+    Q_OBJECT
+
 public:
     struct Counters
     {
@@ -41,8 +35,23 @@ public:
         int wheelDegreesPerStep = 45;
     };
 
-    void paint(QPainter &painter, QSize size, const Counters &counters, const PrizeTable &table,
+    // How a frame was drawn.
+    enum class Path {
+        FrameCache, // the finished frame with the ring's band written in
+        Layers,     // layer by layer, where the frame cache would not be exact
+    };
+
+    explicit WheelRenderer(QObject *parent = nullptr);
+    // Stops the drawing workers and waits for them.
+    ~WheelRenderer() override;
+
+    Path paint(QPainter &painter, QSize size, const Counters &counters, const PrizeTable &table,
                const QFont &labelFont);
+
+    // The prize pictures the frames show; their signal tells when one is in.
+    PictureCache &pictures() { return m_pictures; }
+    // The disc drawn ahead for the wheel's next step.
+    const DiscAhead &discAhead() const { return m_ahead; }
 
     // The angles a frame shows. The ring's is reduced to a turn, so that it
     // stays exact however long the ring has been turning. The wheel keeps its
@@ -52,8 +61,8 @@ public:
 
     // Where, in a window of the given size, the next frame can differ from
     // the last one painted when only the ring steps, or when the wheel steps
-    // as well: the ring's band or the wheel's square while frames are
-    // finished ahead, the whole window otherwise.
+    // as well: the ring's band or the wheel's square while frames come from
+    // the frame cache, the whole window otherwise.
     QRegion ringStepArea(QSize window) const;
     QRegion wheelStepArea(QSize window) const;
 
@@ -63,101 +72,39 @@ public:
     QRegion lastChange() const { return m_lastChange; }
 
 private:
-    // The one way in for tests and benchmarks (tests/support): which way
-    // drew a frame, and how often picture files were decoded.
+    // Tests put a marked disc in place of the one drawn ahead, to see that a
+    // wheel step writes the copy in rather than drawing the disc again: the
+    // frame is the same either way, so nothing outside can tell.
     friend class WheelRendererProbe;
 
-    enum class Path { Fast, Cached };
-
-    // Everything the frame without the ring depends on, besides the window.
-    struct BaseKey
-    {
-        qreal discAngle = 0;
-        qreal labelAngle = 0;
-        int fontSize = 0;
-        QString font;
-        std::array<PrizeTable::Prize, PrizeTable::prizeCount> prizes;
-        std::array<qint64, PrizeTable::prizeCount> pictures {}; // QImage::cacheKey() of each picture drawn
-
-        bool operator==(const BaseKey &o) const;
-        bool sameBesidesAngles(const BaseKey &o) const;
-    };
-
-    // What a frame is drawn into: its format, and its device pixels per
-    // window pixel.
-    struct Target
-    {
-        int format = 0; // QImage::Format; Invalid where a frame blit would not be exact
-        qreal ratio = 1;
-
-        bool operator==(const Target &o) const { return format == o.format && ratio == o.ratio; }
-        bool operator!=(const Target &o) const { return !(*this == o); }
-    };
-
-    // Everything but the first two are in device pixels of the target.
-    struct FastState
-    {
-        QSize window;
-        Target target;
-        int ringDegreesPerStep = 0;
-        bool usable = false;
-        QRegion ringArea;  // the window pixels the band touches
-        QRegion wheelArea; // the window pixels the wheel and the band touch
-        double bandInner = 0;
-        int anglesReachable = 0; // ring angles the step reaches
-        RingBand band;
-        // The background the disc's opaque part does not hide for sure: in
-        // its middle, and from its rim out to the band. Shared with the
-        // drawing ahead, and not changed once stored.
-        std::shared_ptr<const RingBand> underMiddle;
-        std::shared_ptr<const RingBand> underRim;
-        QImage frame; // everything but the ring, and the band at angleInFrame
-        bool baseValid = false;
-        bool baseClean = false; // the base leaves the band to the ring
-        BaseKey key;
-        int angleInFrame = -1;
-    };
-
-    // What the last frame painted showed, to tell where the next one differs.
+    // What a frame showed, to tell where the next one differs.
     struct Shown
     {
         QSize window;
-        Target target;
-        Path path = Path::Cached;
-        BaseKey key;
+        FrameCache::Target target;
+        Path path = Path::Layers;
+        FrameCache::Content content;
         int ringAngle = -1;
     };
 
-    Path drawFrame(QPainter &painter, QSize size, const Counters &counters, const PrizeTable &table,
-                   const QFont &labelFont);
     WheelScene::Pictures fetchPictures(const WheelGeometry &g, const PrizeTable &table,
-                                       std::array<qint64, PrizeTable::prizeCount> &keys);
-    WheelScene cachedScene(const WheelGeometry &g, const WheelScene::Pictures &pictures);
-
-    bool paintFast(QPainter &painter, const WheelGeometry &g, const Target &target, const Counters &counters,
-                   const WheelScene::Angles &angles, const PrizeTable &table, const QFont &labelFont,
-                   const WheelScene::Pictures &pictures, const BaseKey &key);
-    void prepareFast(const WheelGeometry &g, const Target &target, int ringDegreesPerStep);
-    void rebuildBase(const WheelGeometry &g, const WheelScene::Angles &angles, const PrizeTable &table,
-                     const QFont &labelFont, const WheelScene::Pictures &pictures, bool partsChanged);
-    // The disc angle of the wheel's next step, if it has one.
-    static bool nextDiscAngle(const Counters &counters, qreal &angle);
-    bool ringImageNeeded() const;
-    void finishRingAngle(const WheelGeometry &g, int angle);
-    // The frame as a target of the window's size: what is drawn into it
-    // lands on the frame's device pixels as on the target's.
-    QImage frameAsTarget();
+                                       FrameCache::Content &content);
+    bool drawFromCache(QPainter &painter, const WheelGeometry &g, const Counters &counters,
+                       const WheelScene::Angles &angles, const PrizeTable &table, const QFont &labelFont,
+                       const WheelScene::Pictures &pictures, const Shown &now);
+    void drawAheadFrom(const WheelGeometry &g, const Counters &counters);
+    void drawLayers(QPainter &painter, const WheelGeometry &g, const WheelScene::Angles &angles,
+                    const PrizeTable &table, const QFont &labelFont, const WheelScene::Pictures &pictures);
     void noteShown(const Shown &now);
 
-    BuiltinImages m_builtins;
+    QThreadPool m_drawing; // the disc drawn ahead
+    BuiltinImages m_artwork;
     PictureCache m_pictures;
     // What each prize drew in the last frame, drawn on while a new path's
     // picture decodes.
     WheelScene::Pictures m_lastPictures;
-    FastState m_fast;
+    FrameCache m_frames;
+    DiscAhead m_ahead;
     Shown m_shown;
     QRegion m_lastChange;
-    // Last, so that it goes first: it waits for a disc being drawn, which
-    // holds its own references to what it draws.
-    DiscAhead m_ahead;
 };

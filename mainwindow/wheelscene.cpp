@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "mainwindow/wheelscene.h"
 
+#include "resources/builtinimages.h"
+
 #include <QColor>
 #include <QFont>
 #include <QPainter>
@@ -18,6 +20,18 @@ constexpr qreal labelSpacingDegrees = 45;
 constexpr int maxDrawnNameLength = 1024;
 
 } // namespace
+
+WheelScene WheelScene::scaledFor(const WheelGeometry &g, BuiltinImages &artwork, const Pictures &pictures)
+{
+    WheelScene s;
+    s.background = artwork.scaled(BuiltinImages::Background, g.window);
+    s.ring = artwork.scaled(BuiltinImages::Ring, g.ring.size());
+    s.disc = artwork.scaled(BuiltinImages::Disc, g.disc.size());
+    s.badge = artwork.scaled(BuiltinImages::Badge, g.badge.size());
+    s.pointer = artwork.scaled(BuiltinImages::Pointer, g.pointer.size());
+    s.pictures = pictures;
+    return s;
+}
 
 void WheelScene::draw(QPainter &painter, const WheelGeometry &g, const Angles &angles, const PrizeTable &table,
                       const QFont &labelFont) const

@@ -11,6 +11,7 @@
 
 #include <array>
 
+class BuiltinImages;
 class QFont;
 class QPainter;
 
@@ -39,6 +40,9 @@ public:
     QImage badge;
     QImage pointer;
     Pictures pictures;
+
+    // The artwork scaled to g's sizes, with the pictures given.
+    static WheelScene scaledFor(const WheelGeometry &g, BuiltinImages &artwork, const Pictures &pictures);
 
     // All layers, leaving the painter's state as it was.
     void draw(QPainter &painter, const WheelGeometry &g, const Angles &angles, const PrizeTable &table,

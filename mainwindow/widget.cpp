@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "mainwindow/widget.h"
 
+#include "mainwindow/labelfont.h"
 #include "mainwindow/wheelmotion.h"
 #include "prizes/form.h"
 #include "productinfo.h"
@@ -27,13 +28,13 @@ Widget::Widget(QWidget *parent)
     settingsWindow->fillEditors();
 
     resetAnimation();
-
-    labelFont.setFamily(QStringLiteral("Microsoft YaHei"));
-    const int fontSize = settingsWindow->prizeTable().fontSize;
-    if (fontSize > 0) // QFont ignores (and warns about) sizes below 1
-        labelFont.setPointSize(fontSize);
-
+    labelFont = LabelFont::forTable(settingsWindow->prizeTable());
     setupTimers();
+
+    // A decoded picture shows at once, and a save has every picture's file
+    // looked at again (a file the watches missed, on a network share say).
+    connect(&m_renderer.pictures(), &PictureCache::pictureReady, this, &Widget::onPictureReady);
+    connect(settingsWindow.get(), &Form::prizesSaved, this, &Widget::onPrizesSaved);
 }
 
 Widget::~Widget() = default;
@@ -93,6 +94,17 @@ void Widget::onSpinTimeout()
     }
 }
 
+void Widget::onPictureReady()
+{
+    update(m_renderer.wheelStepArea(size()));
+}
+
+void Widget::onPrizesSaved()
+{
+    m_renderer.pictures().recheck();
+    update();
+}
+
 void Widget::on_pushButton_2_clicked()
 {
     settingsWindow->show();
@@ -102,9 +114,7 @@ void Widget::paintEvent(QPaintEvent *event)
 {
     const PrizeTable &table = settingsWindow->prizeTable();
     // The settings window may have changed the size since the last frame.
-    // QFont ignores (and warns about) sizes below 1 and keeps its previous one.
-    if (table.fontSize > 0)
-        labelFont.setPointSize(table.fontSize);
+    LabelFont::follow(labelFont, table);
     QPainter painter(this);
     m_renderer.paint(painter, size(), m_counters, table, labelFont);
     // A frame can change beyond what the step asked to repaint (a picture

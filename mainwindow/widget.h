@@ -42,6 +42,8 @@ private:
     void setupTimers();
     void onRingTimeout();
     void onSpinTimeout();
+    void onPictureReady();
+    void onPrizesSaved();
 
     std::unique_ptr<Ui::Widget> ui;
     std::unique_ptr<Form> settingsWindow;

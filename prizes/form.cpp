@@ -115,6 +115,7 @@ void Form::on_pushButton_save_clicked()
     // The editors are not refilled: they keep empty texts even where the
     // table now holds defaults.
     loadPrizes();
+    emit prizesSaved();
     confirmSaved();
     close();
 }

@@ -34,6 +34,10 @@ public:
     bool savePrizes(const PrizeTable &prizes, const QString &fontSizeText, QString *error = nullptr);
     void fillEditors();
 
+signals:
+    // The operator saved the prizes, and the table holds them.
+    void prizesSaved();
+
 protected:
     void paintEvent(QPaintEvent *event) override;
 

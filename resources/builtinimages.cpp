@@ -26,60 +26,47 @@ bool allOpaque(const QImage &image)
 
 } // namespace
 
-std::array<BuiltinImages::Decoded, BuiltinImages::imageCount> BuiltinImages::s_decoded;
-
 QString BuiltinImages::path(Image image)
 {
     return QLatin1String(resourcePaths[image]);
 }
 
-BuiltinImages::Decoded &BuiltinImages::decoded(Image image)
-{
-    Decoded &entry = s_decoded[image];
-    if (!entry.done) {
-        entry.image = QImage(path(image));
-        entry.done = true;
-    }
-    return entry;
-}
-
 QImage BuiltinImages::source(Image image)
 {
-    return decoded(image).image;
+    QImage &decoded = m_images[image].decoded;
+    if (decoded.isNull())
+        decoded = QImage(path(image));
+    return decoded;
 }
 
 void BuiltinImages::forgetDecoded(Image image)
 {
-    Decoded &entry = s_decoded[image];
-    entry.image = QImage();
-    entry.done = false; // what is known of its pixels stays
+    m_images[image].decoded = QImage();
 }
 
 bool BuiltinImages::isOpaque(Image image)
 {
-    Decoded &entry = s_decoded[image];
-    if (!entry.opacityKnown) {
-        entry.opaque = allOpaque(decoded(image).image);
-        entry.opacityKnown = true;
-    }
-    return entry.opaque;
+    std::optional<bool> &opaque = m_images[image].opaque;
+    if (!opaque)
+        opaque = allOpaque(source(image));
+    return *opaque;
 }
 
 const QImage &BuiltinImages::scaled(Image image, QSize size)
 {
-    Scaled &entry = m_scaled[image];
-    if (entry.size != size) {
-        entry.size = size;
+    Kept &kept = m_images[image];
+    if (kept.scaledSize != size) {
+        kept.scaledSize = size;
         // An empty size gives a null image, which draws nothing.
-        const QImage decodedImage = source(image);
-        entry.image = decodedImage.isNull()
-            ? QImage()
-            : decodedImage.scaled(size, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+        const QImage decoded = source(image);
+        kept.scaled = decoded.isNull() ? QImage() : decoded.scaled(size, Qt::IgnoreAspectRatio, Qt::FastTransformation);
     }
-    return entry.image;
+    return kept.scaled;
 }
 
 void BuiltinImages::release(Image image)
 {
-    m_scaled[image] = Scaled();
+    Kept &kept = m_images[image];
+    kept.scaledSize = QSize();
+    kept.scaled = QImage();
 }

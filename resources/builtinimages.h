@@ -6,10 +6,12 @@
 #include <QString>
 
 #include <array>
+#include <optional>
 
-// The wheel's own artwork: each image decoded once for the whole program (or
-// again, where its user let it go), and one scaled copy per image kept for
-// the size the window last asked for.
+// The wheel's own artwork for one user of it: each image decoded from the
+// program's resources when first needed, and one copy of it kept scaled to
+// the size last asked for. A user that keeps what it drew lets go of the
+// scaled copy, or of the decoded image once its scaled copies are made.
 class BuiltinImages
 {
 public:
@@ -17,14 +19,14 @@ public:
 
     static QString path(Image image);
 
-    // The decoded image, shared by every user; decoded on first use.
-    static QImage source(Image image);
+    // The decoded image; decoded on first use, and again after forgetDecoded().
+    QImage source(Image image);
     // Lets go of the decoded image until its next use decodes it again: for
     // the large artwork, once its user keeps the scaled copies it needs.
-    static void forgetDecoded(Image image);
+    void forgetDecoded(Image image);
 
-    // True when no pixel of the decoded image lets what is below show through.
-    static bool isOpaque(Image image);
+    // True when no pixel of the image lets what is below show through.
+    bool isOpaque(Image image);
 
     // The image scaled to size ignoring its aspect ratio without smoothing,
     // as the wheel draws it; rescaled only when size changes.
@@ -33,24 +35,13 @@ public:
     void release(Image image);
 
 private:
-    struct Decoded
+    struct Kept
     {
-        bool done = false;
-        QImage image;
-        bool opacityKnown = false;
-        bool opaque = false;
+        QImage decoded;
+        std::optional<bool> opaque; // stays known when the decoded image goes
+        QSize scaledSize;
+        QImage scaled;
     };
 
-    struct Scaled
-    {
-        QSize size;
-        QImage image;
-    };
-
-    static Decoded &decoded(Image image);
-
-    // The artwork never changes while the program runs, so every renderer
-    // shares one decode of it.
-    static std::array<Decoded, imageCount> s_decoded;
-    std::array<Scaled, imageCount> m_scaled;
+    std::array<Kept, imageCount> m_images;
 };

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "mainwindow/picturecache.h"
+#include "pictures/picturecache.h"
 #include "picturecacheprobe.h"
 #include "testfiles.h"
 
@@ -241,8 +241,9 @@ void TestImageFormats::orientationTagIsApplied()
     QVERIFY(TestFiles::write(path, bytes));
 
     PictureCache cache;
+    PictureCacheProbe probe(cache);
     const int side = 48;
-    const QImage image = PictureCacheProbe(cache).fetchDecoded(path, side).image;
+    const QImage image = probe.fetchDecoded(path, side).image;
     QCOMPARE(image.size(), QSize(side, side));
     if (format == "tiff") {
         // Lossless and smaller than the working side: the picture is kept as
@@ -264,8 +265,8 @@ void TestImageFormats::orientationTagIsApplied()
     }
     // The cache keeps the whole picture, known by its size as shown, so a
     // larger side needs no second decode.
-    PictureCacheProbe(cache).fetchDecoded(path, 2 * PictureCache::workingSide);
-    QCOMPARE(PictureCacheProbe(cache).decodes(), 1);
+    probe.fetchDecoded(path, 2 * PictureDecode::workingSide);
+    QCOMPARE(probe.decodes(), 1);
 }
 
 // A sideways photo larger than the working side is decoded reduced; the
@@ -298,7 +299,7 @@ void TestImageFormats::sidewaysPhotoKeepsItsDetail()
     QVERIFY(TestFiles::write(path, bytes));
 
     PictureCache cache;
-    const int side = PictureCache::workingSide;
+    const int side = PictureDecode::workingSide;
     const QImage image = PictureCacheProbe(cache).fetchDecoded(path, side).image;
     QCOMPARE(image.size(), QSize(side, side));
     int dark = 0;

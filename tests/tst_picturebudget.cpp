@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "mainwindow/picturebudget.h"
-#include "mainwindow/picturecache.h"
+#include "pictures/picturebudget.h"
+#include "pictures/picturecache.h"
 #include "picturecacheprobe.h"
 #include "testfiles.h"
 
@@ -34,11 +34,6 @@ QByteArray le32(quint32 v)
     return le16(int(v & 0xFFFF)) + le16(int(v >> 16));
 }
 
-QByteArray be32(quint32 v)
-{
-    return QByteArray(1, char(v >> 24)) + char((v >> 16) & 0xFF) + char((v >> 8) & 0xFF) + char(v & 0xFF);
-}
-
 QByteArray zeros(int n)
 {
     return QByteArray(n, '\0');
@@ -49,29 +44,11 @@ QByteArray deflated(const QByteArray &bytes)
     return qCompress(bytes).mid(4); // a zlib stream, without Qt's length prefix
 }
 
-// The CRC-32 PNG puts after every chunk, bit by bit.
-quint32 crc32(const QByteArray &bytes)
-{
-    quint32 crc = 0xFFFFFFFF;
-    for (const char byte : bytes) {
-        crc ^= quint8(byte);
-        for (int bit = 0; bit < 8; ++bit)
-            crc = (crc >> 1) ^ (0xEDB88320 & (0 - (crc & 1)));
-    }
-    return ~crc;
-}
-
-QByteArray pngChunk(const char *type, const QByteArray &data)
-{
-    const QByteArray typed = QByteArray(type) + data;
-    return be32(quint32(data.size())) + typed + be32(crc32(typed));
-}
-
 // An 8-bit RGB PNG header for width × height and one data chunk.
 QByteArray png(int width, int height, const QByteArray &data)
 {
-    const QByteArray header = be32(quint32(width)) + be32(quint32(height)) + QByteArray("\x08\x02\0\0\0", 5);
-    return QByteArray("\x89PNG\r\n\x1a\n", 8) + pngChunk("IHDR", header) + pngChunk("IDAT", data);
+    const QByteArray header = TestFiles::bigEndian32(quint32(width)) + TestFiles::bigEndian32(quint32(height)) + QByteArray("\x08\x02\0\0\0", 5);
+    return QByteArray("\x89PNG\r\n\x1a\n", 8) + TestFiles::pngChunk("IHDR", header) + TestFiles::pngChunk("IDAT", data);
 }
 
 QByteArray tgaHeader(int type, int width, int height)
@@ -130,8 +107,8 @@ QByteArray icns(const QList<QPair<QByteArray, QByteArray>> &elements)
 {
     QByteArray body;
     for (const auto &e : elements)
-        body += e.first + be32(quint32(8 + e.second.size())) + e.second;
-    return "icns" + be32(quint32(8 + body.size())) + body;
+        body += e.first + TestFiles::bigEndian32(quint32(8 + e.second.size())) + e.second;
+    return "icns" + TestFiles::bigEndian32(quint32(8 + body.size())) + body;
 }
 
 QByteArray icoHolding(const QByteArray &image)
@@ -368,7 +345,7 @@ void TestPictureBudget::icnsSizeComesFromItsTable_data()
     QTest::newRow("a 1024 x 1024 slot holding a PNG of 20000 x 20000")
         << icns({ { "ic10", png(20000, 20000, deflated(zeros(4000))) } }) << QSize();
     QTest::newRow("an element whose length is shorter than its header")
-        << QByteArray("icns") + be32(24) + "ic07" + be32(4) + zeros(8) << QSize();
+        << QByteArray("icns") + TestFiles::bigEndian32(24) + "ic07" + TestFiles::bigEndian32(4) + zeros(8) << QSize();
     QTest::newRow("no icon of a known type") << icns({ { "zzzz", smallPng } }) << QSize();
     QTest::newRow("not an ICNS file") << png(16, 16, deflated(zeros(16 * 65))) << QSize();
 }

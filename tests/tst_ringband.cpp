@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "mainwindow/ringband.h"
+#include "mainwindow/annulus.h"
+#include "mainwindow/artworkreach.h"
+#include "mainwindow/bandstore.h"
 
 #include <QRandomGenerator>
 #include <QtTest>
@@ -59,8 +61,8 @@ private slots:
     void stripsOfRowsAsTheWholeFrame();
     void coverHoldsTheAnnulus_data();
     void coverHoldsTheAnnulus();
-    void opaqueRadiiBoundWhatShowsThrough_data();
-    void opaqueRadiiBoundWhatShowsThrough();
+    void reachBoundsWhatShows_data();
+    void reachBoundsWhatShows();
 };
 
 void TestRingBand::keepsEveryPixelExactly_data()
@@ -94,8 +96,7 @@ void TestRingBand::keepsEveryPixelExactly()
     const QImage first = pattern(size, QImage::Format(format), colours, 1);
     const QImage second = pattern(size, QImage::Format(format), colours, 2);
 
-    RingBand band;
-    band.reset(size, centre, inner, outer);
+    BandStore band { Annulus(size, centre, inner, outer) };
     band.store(10, first);
     band.doneStoring(); // and storing goes on after all, finding the colours seen before
     band.store(20, second);
@@ -157,8 +158,7 @@ void TestRingBand::stripsOfRowsAsTheWholeFrame()
     const QImage stored = pattern(size, f, colours, 3);
     const QImage before = pattern(size, f, 0, 4);
 
-    RingBand band;
-    band.reset(size, centre, inner, outer);
+    BandStore band { Annulus(size, centre, inner, outer) };
     band.store(10, stored);
     QImage whole = before;
     band.apply(10, whole);
@@ -180,23 +180,34 @@ void TestRingBand::stripsOfRowsAsTheWholeFrame()
                      qPrintable(QStringLiteral("row %1").arg(top + y)));
         for (int y = size.height() - top; y < rows; ++y)
             QCOMPARE(strip.pixel(0, y), untouched);
-        band.copy(strip, top, copied);
+        band.band().copy(strip, top, copied);
     }
 
     QImage pasted(size, f);
     pasted.fill(untouched);
-    QVERIFY(band.paste(copied, pasted));
+    QVERIFY(band.band().paste(copied, pasted));
     QVERIFY(band.matches(10, pasted));
     for (int y = 0; y < size.height(); ++y)
         for (int x = 0; x < size.width(); ++x)
             if (!inBand(x, y, centre, inner, outer))
                 QCOMPARE(pasted.pixel(x, y), untouched);
 
+    // Pasted strip by strip, the copy gives each strip the whole frame's rows.
+    for (int top = 0; top < size.height(); top += rows) {
+        strip.fill(untouched);
+        QVERIFY(band.band().paste(copied, strip, top));
+        for (int y = 0; y < rows && top + y < size.height(); ++y)
+            QVERIFY2(std::equal(reinterpret_cast<const QRgb *>(strip.constScanLine(y)),
+                                reinterpret_cast<const QRgb *>(strip.constScanLine(y)) + size.width(),
+                                reinterpret_cast<const QRgb *>(pasted.constScanLine(top + y))),
+                     qPrintable(QStringLiteral("pasted row %1").arg(top + y)));
+    }
+
     copied.pop_back();
     QImage blank(size, f);
     blank.fill(untouched);
     QImage frame = blank;
-    QVERIFY(!band.paste(copied, frame));
+    QVERIFY(!band.band().paste(copied, frame));
     QCOMPARE(frame, blank);
 }
 
@@ -221,9 +232,7 @@ void TestRingBand::coverHoldsTheAnnulus()
     QFETCH(double, outer);
     QFETCH(int, rows);
     const QSize size(500, 500);
-    RingBand band;
-    band.reset(size, centre, inner, outer);
-    const QVector<QRect> cover = band.cover(rows);
+    const QVector<QRect> cover = Annulus(size, centre, inner, outer).cover(rows);
     QRegion covered;
     for (const QRect &r : cover)
         covered += r;
@@ -235,7 +244,7 @@ void TestRingBand::coverHoldsTheAnnulus()
     QVERIFY(cover.size() <= 2 * (int(std::ceil(2 * outer)) / rows + 2));
 }
 
-void TestRingBand::opaqueRadiiBoundWhatShowsThrough_data()
+void TestRingBand::reachBoundsWhatShows_data()
 {
     QTest::addColumn<QImage>("image");
     QTest::addColumn<double>("minWidth");
@@ -248,25 +257,36 @@ void TestRingBand::opaqueRadiiBoundWhatShowsThrough_data()
     QTest::newRow("nothing opaque") << clear << 0.0;
 }
 
-// No pixel letting light through has its centre between the two radii, and
-// the range found is as wide as the image allows.
-void TestRingBand::opaqueRadiiBoundWhatShowsThrough()
+// Every visible pixel lies between the nearest and farthest distances, which
+// visible pixels reach; no pixel letting light through has its centre
+// between the opaque range's radii, and that range is as wide as the image
+// allows.
+void TestRingBand::reachBoundsWhatShows()
 {
     QFETCH(QImage, image);
     QFETCH(double, minWidth);
     const QPoint topLeft(-image.width() / 2, -image.height() / 2);
-    const auto radii = RingBand::opaqueRadii(image, topLeft);
-    QVERIFY(radii.first <= radii.second);
-    QVERIFY2(radii.second - radii.first >= minWidth, qPrintable(QString::number(radii.second - radii.first)));
-    QVERIFY(radii.second <= image.width() / 2);
+    const ArtworkReach reach = ArtworkReach::of(image, topLeft);
+    QVERIFY(reach.opaqueFrom <= reach.opaqueTo);
+    QVERIFY2(reach.opaqueTo - reach.opaqueFrom >= minWidth, qPrintable(QString::number(reach.opaqueTo - reach.opaqueFrom)));
+    QVERIFY(reach.opaqueTo <= image.width() / 2);
+    double nearest = -1;
+    double farthest = -1;
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x) {
-            if (qAlpha(image.pixel(x, y)) == 255)
-                continue;
+            const int alpha = qAlpha(image.pixel(x, y));
             const double d = std::hypot(topLeft.x() + x + 0.5, topLeft.y() + y + 0.5);
-            QVERIFY2(d < radii.first || d >= radii.second || radii.first == radii.second,
+            if (alpha != 0) {
+                nearest = nearest < 0 ? d : std::min(nearest, d);
+                farthest = std::max(farthest, d);
+            }
+            if (alpha == 255)
+                continue;
+            QVERIFY2(d < reach.opaqueFrom || d >= reach.opaqueTo || reach.opaqueFrom == reach.opaqueTo,
                      qPrintable(QString("%1, %2 at %3").arg(x).arg(y).arg(d)));
         }
+    QCOMPARE(reach.nearest, nearest);
+    QCOMPARE(reach.farthest, farthest);
 }
 
 QTEST_GUILESS_MAIN(TestRingBand)

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "fixturecolours.h"
-#include "labelfont.h"
+#include "mainwindow/labelfont.h"
 #include "referencerenderer.h"
 #include "testfiles.h"
 #include "wheelrendererprobe.h"
@@ -151,35 +151,12 @@ QPoint polar(QPoint centre, double degreesFromTop, double radius)
     return centre + QPoint(int(std::lround(radius * std::sin(a))), int(std::lround(-radius * std::cos(a))));
 }
 
-quint32 crc32(const QByteArray &data)
-{
-    quint32 crc = 0xffffffffu;
-    for (const char ch : data) {
-        crc ^= quint8(ch);
-        for (int bit = 0; bit < 8; ++bit)
-            crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
-    }
-    return ~crc;
-}
-
-QByteArray bigEndian(quint32 v)
-{
-    QByteArray b(4, 0);
-    for (int i = 0; i < 4; ++i)
-        b[i] = char(v >> (24 - 8 * i));
-    return b;
-}
-
-QByteArray pngChunk(const QByteArray &type, const QByteArray &data)
-{
-    return bigEndian(quint32(data.size())) + type + data + bigEndian(crc32(type + data));
-}
-
 // A well-formed PNG header announcing width × height, with no pixel data.
 QByteArray pngHeaderOnly(quint32 width, quint32 height)
 {
-    const QByteArray ihdr = bigEndian(width) + bigEndian(height) + QByteArray("\x08\x06\x00\x00\x00", 5);
-    return QByteArray("\x89PNG\r\n\x1a\n", 8) + pngChunk("IHDR", ihdr) + pngChunk("IEND", QByteArray());
+    const QByteArray ihdr =
+        TestFiles::bigEndian32(width) + TestFiles::bigEndian32(height) + QByteArray("\x08\x06\x00\x00\x00", 5);
+    return QByteArray("\x89PNG\r\n\x1a\n", 8) + TestFiles::pngChunk("IHDR", ihdr) + TestFiles::pngChunk("IEND", QByteArray());
 }
 
 QByteArray encoded(const QImage &image, const char *format)
@@ -333,7 +310,8 @@ void TestWheelRenderer::backgroundStretchesOverWideWindow()
 {
     const QSize window(800, 500);
     const QImage frame = renderOnce(Drawer::Program, window, counters(0, 0), m_table);
-    const QImage background = BuiltinImages::source(BuiltinImages::Background)
+    const QImage background = BuiltinImages()
+                                  .source(BuiltinImages::Background)
                                   .scaled(window, Qt::IgnoreAspectRatio, Qt::FastTransformation);
     const WheelGeometry g = geometryOf(window, m_table);
     const QRect ring = g.ring.translated(g.centre);
@@ -358,31 +336,31 @@ void TestWheelRenderer::matchesReference_data()
     QTest::addColumn<Path>("path");
 
     // Ring products below a turn, where the reference's unreduced angle is the same.
-    QTest::newRow("500 x 500 at rest") << QSize(500, 500) << 1.0 << 0 << 0 << 16 << Path::Fast;
-    QTest::newRow("500 x 500 turned") << QSize(500, 500) << 1.0 << 7 << -3 << 16 << Path::Fast;
-    QTest::newRow("500 x 500 turned further") << QSize(500, 500) << 1.0 << 17 << -6 << 16 << Path::Fast;
-    QTest::newRow("800 x 500 large font") << QSize(800, 500) << 1.0 << 35 << -9 << 40 << Path::Fast;
-    QTest::newRow("450 x 450 after a spin") << QSize(450, 450) << 1.0 << 13 << -80 << 16 << Path::Fast;
-    QTest::newRow("333 x 617") << QSize(333, 617) << 1.0 << 22 << -5 << 9 << Path::Fast;
-    QTest::newRow("1000 x 700") << QSize(1000, 700) << 1.0 << 29 << -2 << 16 << Path::Fast;
-    QTest::newRow("451 x 800 larger font") << QSize(451, 800) << 1.0 << 4 << -85 << 60 << Path::Fast;
-    QTest::newRow("1920 x 1080") << QSize(1920, 1080) << 1.0 << 11 << -7 << 16 << Path::Fast;
-    QTest::newRow("3840 x 2160") << QSize(3840, 2160) << 1.0 << 26 << -13 << 16 << Path::Fast;
+    QTest::newRow("500 x 500 at rest") << QSize(500, 500) << 1.0 << 0 << 0 << 16 << Path::FrameCache;
+    QTest::newRow("500 x 500 turned") << QSize(500, 500) << 1.0 << 7 << -3 << 16 << Path::FrameCache;
+    QTest::newRow("500 x 500 turned further") << QSize(500, 500) << 1.0 << 17 << -6 << 16 << Path::FrameCache;
+    QTest::newRow("800 x 500 large font") << QSize(800, 500) << 1.0 << 35 << -9 << 40 << Path::FrameCache;
+    QTest::newRow("450 x 450 after a spin") << QSize(450, 450) << 1.0 << 13 << -80 << 16 << Path::FrameCache;
+    QTest::newRow("333 x 617") << QSize(333, 617) << 1.0 << 22 << -5 << 9 << Path::FrameCache;
+    QTest::newRow("1000 x 700") << QSize(1000, 700) << 1.0 << 29 << -2 << 16 << Path::FrameCache;
+    QTest::newRow("451 x 800 larger font") << QSize(451, 800) << 1.0 << 4 << -85 << 60 << Path::FrameCache;
+    QTest::newRow("1920 x 1080") << QSize(1920, 1080) << 1.0 << 11 << -7 << 16 << Path::FrameCache;
+    QTest::newRow("3840 x 2160") << QSize(3840, 2160) << 1.0 << 26 << -13 << 16 << Path::FrameCache;
     // Scaled screens: the frame is kept at the target's device pixels.
-    QTest::newRow("500 x 500 at 1.5") << QSize(500, 500) << 1.5 << 7 << -3 << 16 << Path::Fast;
-    QTest::newRow("500 x 500 at 2") << QSize(500, 500) << 2.0 << 17 << -6 << 16 << Path::Fast;
-    QTest::newRow("333 x 617 at 1.5, half device pixels") << QSize(333, 617) << 1.5 << 22 << -5 << 9 << Path::Fast;
-    QTest::newRow("451 x 800 at 2") << QSize(451, 800) << 2.0 << 4 << -85 << 60 << Path::Fast;
-    QTest::newRow("1920 x 1080 at 1.5") << QSize(1920, 1080) << 1.5 << 35 << -1 << 16 << Path::Fast;
-    QTest::newRow("500 x 500 at 1.25") << QSize(500, 500) << 1.25 << 3 << -2 << 16 << Path::Fast;
-    QTest::newRow("band reaching past the centre") << QSize(500, 500) << 1.0 << 9 << -1 << 250 << Path::Cached;
+    QTest::newRow("500 x 500 at 1.5") << QSize(500, 500) << 1.5 << 7 << -3 << 16 << Path::FrameCache;
+    QTest::newRow("500 x 500 at 2") << QSize(500, 500) << 2.0 << 17 << -6 << 16 << Path::FrameCache;
+    QTest::newRow("333 x 617 at 1.5, half device pixels") << QSize(333, 617) << 1.5 << 22 << -5 << 9 << Path::FrameCache;
+    QTest::newRow("451 x 800 at 2") << QSize(451, 800) << 2.0 << 4 << -85 << 60 << Path::FrameCache;
+    QTest::newRow("1920 x 1080 at 1.5") << QSize(1920, 1080) << 1.5 << 35 << -1 << 16 << Path::FrameCache;
+    QTest::newRow("500 x 500 at 1.25") << QSize(500, 500) << 1.25 << 3 << -2 << 16 << Path::FrameCache;
+    QTest::newRow("band reaching past the centre") << QSize(500, 500) << 1.0 << 9 << -1 << 250 << Path::Layers;
     QTest::newRow("band reaching past the centre at 2") << QSize(500, 500) << 2.0 << 9 << -1 << 250
-                                                        << Path::Cached;
-    QTest::newRow("negative fontSize") << QSize(500, 500) << 1.0 << 9 << -1 << -5 << Path::Cached;
-    QTest::newRow("too small for the band") << QSize(150, 150) << 1.0 << 2 << -1 << 16 << Path::Cached;
-    QTest::newRow("too small for the band at 2") << QSize(150, 150) << 2.0 << 2 << -1 << 16 << Path::Cached;
-    QTest::newRow("small 120 x 90") << QSize(120, 90) << 1.0 << 3 << -1 << 16 << Path::Cached;
-    QTest::newRow("tiny 21 x 21") << QSize(21, 21) << 1.0 << 1 << -2 << 16 << Path::Cached;
+                                                        << Path::Layers;
+    QTest::newRow("negative fontSize") << QSize(500, 500) << 1.0 << 9 << -1 << -5 << Path::Layers;
+    QTest::newRow("too small for the band") << QSize(150, 150) << 1.0 << 2 << -1 << 16 << Path::Layers;
+    QTest::newRow("too small for the band at 2") << QSize(150, 150) << 2.0 << 2 << -1 << 16 << Path::Layers;
+    QTest::newRow("small 120 x 90") << QSize(120, 90) << 1.0 << 3 << -1 << 16 << Path::Layers;
+    QTest::newRow("tiny 21 x 21") << QSize(21, 21) << 1.0 << 1 << -2 << 16 << Path::Layers;
 }
 
 // The program draws exactly the reference's pixels, whichever way it takes.
@@ -413,10 +391,10 @@ void TestWheelRenderer::otherTargets_data()
     QTest::addColumn<qreal>("pixelRatio");
     QTest::addColumn<Path>("path");
 
-    QTest::newRow("premultiplied ARGB") << int(QImage::Format_ARGB32_Premultiplied) << 1.0 << Path::Fast;
-    QTest::newRow("24-bit RGB falls back") << int(QImage::Format_RGB888) << 1.0 << Path::Cached;
-    QTest::newRow("24-bit RGB at 2 falls back") << int(QImage::Format_RGB888) << 2.0 << Path::Cached;
-    QTest::newRow("premultiplied ARGB at 1.5") << int(QImage::Format_ARGB32_Premultiplied) << 1.5 << Path::Fast;
+    QTest::newRow("premultiplied ARGB") << int(QImage::Format_ARGB32_Premultiplied) << 1.0 << Path::FrameCache;
+    QTest::newRow("24-bit RGB falls back") << int(QImage::Format_RGB888) << 1.0 << Path::Layers;
+    QTest::newRow("24-bit RGB at 2 falls back") << int(QImage::Format_RGB888) << 2.0 << Path::Layers;
+    QTest::newRow("premultiplied ARGB at 1.5") << int(QImage::Format_ARGB32_Premultiplied) << 1.5 << Path::FrameCache;
 }
 
 // Targets a frame blit cannot serve exactly are drawn the cached way; the
@@ -494,7 +472,7 @@ void TestWheelRenderer::fastFollowsEveryChange()
             drawn = probe.paint(painter, window, c, table, font);
             changed += renderer.lastChange();
         }
-        QCOMPARE(drawn, Path::Fast);
+        QCOMPARE(drawn, Path::FrameCache);
         QVERIFY2(differingPixels(programFrame,
                                  reference(window, c, table, font, target(window, QImage::Format_RGB32, pixelRatio)))
                      == 0,
@@ -579,7 +557,8 @@ void TestWheelRenderer::discDrawnAheadIsExact()
     for (int step = 1; step <= steps; ++step) {
         const QString at = QString("step %1").arg(step);
         const Counters c = counters(step % 36, -step);
-        QCOMPARE(probe.discDrawnAhead(discAngle(step)), step > 1);
+        // Drawn by the time the step comes, as the spin's 30 ms allow.
+        QCOMPARE(probe.waitForDiscAhead(discAngle(step)), step > 1);
         paint(c);
         QVERIFY2(!probe.discDrawnAhead(discAngle(step)), qPrintable(at));
         QVERIFY2(probe.discDrawnAhead(discAngle(step + 1)), qPrintable(at));
@@ -620,7 +599,7 @@ void TestWheelRenderer::discDrawnAheadIsExact()
     // The step after takes up what was drawn for it: marked, it shows.
     paint(counters(0, -next));
     constexpr QRgb mark = 0xff010203u;
-    QVERIFY(probe.markDiscDrawnAhead(discAngle(next + 1), mark));
+    QVERIFY(probe.markDiscDrawnAhead(discAngle(next + 1), g.disc.size(), mark));
     paint(counters(0, -(next + 1)));
     int marked = 0;
     for (int y = 0; y < frame.height(); ++y) {
@@ -680,7 +659,7 @@ void TestWheelRenderer::ringAngleAtExtremeSteps_data()
         const char *name;
         QSize window;
         Path path;
-    } ways[] = { { "fast", QSize(500, 500), Path::Fast }, { "too small for the band", QSize(150, 150), Path::Cached } };
+    } ways[] = { { "fast", QSize(500, 500), Path::FrameCache }, { "too small for the band", QSize(150, 150), Path::Layers } };
     for (const auto &way : ways) {
         auto row = [&](const char *what) { return QByteArray(what) + ", " + way.name; };
         QTest::newRow(row("largest step").constData()) << INT_MAX << 10 << way.window << way.path;
@@ -735,7 +714,8 @@ void TestWheelRenderer::picturesDecodeWithoutHoldingUpAFrame()
         QPainter painter(&frame);
         probe.paint(painter, window, counters(3, 0), m_table, LabelFont::forTable(m_table));
     }
-    QCOMPARE(probe.pictureDecodes(), PrizeTable::prizeCount);
+    QCOMPARE(probe.pictureDecodes(), 0);
+    QVERIFY(renderer.pictures().decoding());
     QCOMPARE(differingPixels(frame, reference(window, counters(3, 0), withoutPictures)), 0);
 
     probe.waitForPictures();
@@ -750,7 +730,8 @@ void TestWheelRenderer::picturesDecodeWithoutHoldingUpAFrame()
 
 // A picture rewritten on disk, or a prize given another picture, keeps
 // showing until the new one has decoded, and then the new one shows; nothing
-// is decoded while nothing changes.
+// is decoded while nothing changes. The rewrite is noticed by the file
+// system's word, not by looking at the file in every frame.
 void TestWheelRenderer::replacedPictureShowsOnceDecodedWithoutFlicker()
 {
     // BMP: the file's size depends only on the picture's dimensions.
@@ -774,13 +755,14 @@ void TestWheelRenderer::replacedPictureShowsOnceDecodedWithoutFlicker()
     blue.fill(Qt::blue);
     QCOMPARE(encoded(blue, "BMP").size(), encoded(red, "BMP").size());
     QVERIFY(TestFiles::write(path, encoded(blue, "BMP")));
+    QTRY_VERIFY(renderer.pictures().decoding());
     QImage frame = target(window);
     {
         QPainter painter(&frame);
         probe.paint(painter, window, counters(2, 0), table, LabelFont::forTable(table));
     }
     QVERIFY(near(frame.pixel(pictureCentre(window)), qRgb(255, 0, 0))); // still the old one, never nothing
-    QCOMPARE(probe.pictureDecodes(), decodes + 1);
+    QCOMPARE(probe.pictureDecodes(), decodes);
     QVERIFY(near(render(renderer, window, counters(3, 0), table).pixel(pictureCentre(window)), qRgb(0, 0, 255)));
     QCOMPARE(probe.pictureDecodes(), decodes + 1);
 
@@ -816,24 +798,27 @@ void TestWheelRenderer::supersededDecodesAreDropped()
     const QFont font = LabelFont::forTable(table);
 
     auto renderer = std::make_unique<WheelRenderer>();
-    WheelRendererProbe probe(*renderer);
+    auto probe = std::make_unique<WheelRendererProbe>(*renderer);
     QImage frame = target(window);
     QPainter painter(&frame);
-    probe.paint(painter, window, counters(0, 0), table, font);
+    probe->paint(painter, window, counters(0, 0), table, font);
+    QCoreApplication::processEvents(); // the decodes start
     table.prizes[0].picture = second;
-    probe.paint(painter, window, counters(1, 0), table, font);
-    probe.waitForPictures();
-    probe.paint(painter, window, counters(2, 0), table, font);
+    probe->paint(painter, window, counters(1, 0), table, font);
+    probe->waitForPictures();
+    probe->paint(painter, window, counters(2, 0), table, font);
     QVERIFY(near(frame.pixel(pictureCentre(window)), qRgb(0, 0, 255)));
-    QCOMPARE(probe.pictureDecodes(), PrizeTable::prizeCount + 1);
+    QCOMPARE(probe->pictureDecodes(), PrizeTable::prizeCount); // the first picture's never came in
 
     for (int k = 0; k < PrizeTable::prizeCount; ++k) {
         table.prizes[k].picture = m_dir.filePath(QStringLiteral("link%1.png").arg(k));
         QVERIFY(QFile::link(first, table.prizes[k].picture));
     }
-    probe.paint(painter, window, counters(3, 0), table, font);
+    probe->paint(painter, window, counters(3, 0), table, font);
     painter.end();
-    QCOMPARE(probe.pictureDecodes(), 2 * PrizeTable::prizeCount + 1);
+    QCoreApplication::processEvents(); // the decodes start
+    QVERIFY(renderer->pictures().decoding());
+    probe.reset();
     renderer.reset(); // with eight decodes queued or running
 }
 

@@ -8,7 +8,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 dir=build-tsan
-tests=(tst_imageformats tst_picturebudget tst_wheelrenderer tst_spin fuzz_prizes_replay)
+tests=(tst_imageformats tst_picturebudget tst_picturecache tst_wheelrenderer tst_spin fuzz_prizes_replay)
 
 # Configured every time: the targets are built by name, which would not
 # notice a test added since the last configure.

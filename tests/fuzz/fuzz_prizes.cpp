@@ -8,6 +8,7 @@
 // Built with -fsanitize=fuzzer this is a libFuzzer target (tools/fuzz.sh);
 // without it, replay_main.cpp feeds saved inputs to it as a regression test.
 
+#include "mainwindow/labelfont.h"
 #include "mainwindow/wheelrenderer.h"
 #include "prizes/prizefile.h"
 #include "prizes/prizetable.h"
@@ -54,10 +55,7 @@ void drawFrame(const PrizeTable &table)
 {
     QImage frame(frameSide, frameSide, QImage::Format_ARGB32_Premultiplied);
     frame.fill(Qt::black);
-    // The label font follows the table as the window's does, keeping its
-    // previous size when the table's is below 1.
-    if (table.fontSize > 0)
-        labelFont->setPointSize(table.fontSize);
+    LabelFont::follow(*labelFont, table); // as the window's does
     QPainter painter(&frame);
     // Drawn once the pictures have decoded in the background, so that every
     // input goes through the whole picture path.
@@ -105,8 +103,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
     if (!workDir->isValid())
         std::abort();
     renderer = new WheelRenderer;
-    labelFont = new QFont;
-    labelFont->setFamily(QStringLiteral("Microsoft YaHei"));
+    labelFont = new QFont(LabelFont::forTable(PrizeTable()));
     return 0;
 }
 

@@ -1,28 +1,36 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "mainwindow/picturecache.h"
+#include "pictures/picturecache.h"
 
+#include <QMetaObject>
 #include <QString>
 
-// What tests and benchmarks may do inside the program's picture cache, which
-// names this class its friend: wait for the decodes in flight, and count the
-// files opened to be decoded.
+// Drives a picture cache as the window's event loop does, from outside: lets
+// the loop run until the cache's decodes are in, and counts the decodes the
+// cache announces from the probe's making on.
 class PictureCacheProbe
 {
 public:
-    explicit PictureCacheProbe(PictureCache &cache) : m_cache(cache) {}
+    explicit PictureCacheProbe(PictureCache &cache);
+    ~PictureCacheProbe();
 
-    // Waits until every decode queued so far has finished or was dropped;
-    // the next fetch() shows their results.
-    void waitForDecodes();
+    PictureCacheProbe(const PictureCacheProbe &) = delete;
+    PictureCacheProbe &operator=(const PictureCacheProbe &) = delete;
 
-    // What fetch() gives once the decode it starts, if any, is done.
+    // Lets the event loop run until no decode is wanted or under way; the
+    // next lookup shows their results.
+    static void waitForDecodes(const PictureCache &cache);
+    void waitForDecodes() { waitForDecodes(m_cache); }
+
+    // What a lookup gives once the decode it starts, if any, is done.
     PictureCache::Picture fetchDecoded(const QString &path, int side);
 
-    // Times a picture file was opened to be decoded, failed ones included.
-    int decodes() const;
+    // Decodes announced since the probe was made, refused files included.
+    int decodes() const { return m_decodes; }
 
 private:
     PictureCache &m_cache;
+    int m_decodes = 0;
+    QMetaObject::Connection m_counting;
 };

@@ -4,7 +4,10 @@
 #include <QByteArray>
 #include <QString>
 
-// Whole-file reads and writes for test fixtures.
+#include <QtGlobal>
+
+// Whole-file reads and writes for test fixtures, and the pieces that test
+// pictures are made of byte by byte.
 namespace TestFiles {
 
 // The file's bytes, or an empty array when it cannot be read.
@@ -12,5 +15,11 @@ QByteArray read(const QString &path);
 
 // Replaces the file's contents; false when it cannot be written whole.
 bool write(const QString &path, const QByteArray &bytes);
+
+// v in four bytes, most significant first, as PNG stores its numbers.
+QByteArray bigEndian32(quint32 v);
+
+// A PNG chunk: its length, type, data and the CRC-32 over type and data.
+QByteArray pngChunk(const QByteArray &type, const QByteArray &data);
 
 } // namespace TestFiles

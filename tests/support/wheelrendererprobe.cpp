@@ -1,56 +1,50 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "wheelrendererprobe.h"
 
-#include "picturecacheprobe.h"
-
-#include <algorithm>
-#include <mutex>
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QImage>
 
 WheelRendererProbe::Path WheelRendererProbe::paint(QPainter &painter, QSize size,
                                                    const WheelRenderer::Counters &counters,
                                                    const PrizeTable &table, const QFont &labelFont)
 {
-    return m_renderer.drawFrame(painter, size, counters, table, labelFont) == WheelRenderer::Path::Fast ? Path::Fast
-                                                                                                   : Path::Cached;
+    return m_renderer.paint(painter, size, counters, table, labelFont);
 }
 
 WheelRendererProbe::Path WheelRendererProbe::paintDecoded(QPainter &painter, QSize size,
                                                           const WheelRenderer::Counters &counters,
                                                           const PrizeTable &table, const QFont &labelFont)
 {
-    paint(painter, size, counters, table, labelFont); // starts the decodes still needed
+    paint(painter, size, counters, table, labelFont); // asks for the pictures still needed
     waitForPictures();
     return paint(painter, size, counters, table, labelFont);
 }
 
-void WheelRendererProbe::waitForPictures()
+bool WheelRendererProbe::waitForDiscAhead(qreal angle)
 {
-    PictureCacheProbe(m_renderer.m_pictures).waitForDecodes();
+    const DiscAhead &ahead = m_renderer.discAhead();
+    // A drawing that ends, drawn or not, ends in a queued call that wakes the loop.
+    while (ahead.has(angle) && !ahead.ready(angle))
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    return ahead.ready(angle);
 }
 
-int WheelRendererProbe::pictureDecodes() const
+void WheelRendererProbe::waitForDrawing()
 {
-    return PictureCacheProbe(m_renderer.m_pictures).decodes();
-}
-
-bool WheelRendererProbe::discDrawnAhead(qreal angle) const
-{
-    return m_renderer.m_ahead.has(angle);
+    while (m_renderer.discAhead().drawing())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 }
 
 bool WheelRendererProbe::takeDiscDrawnAhead(qreal angle, QImage &frame)
 {
-    return m_renderer.m_ahead.apply(angle, frame);
+    return waitForDiscAhead(angle) && m_renderer.m_ahead.take(angle, frame);
 }
 
-bool WheelRendererProbe::markDiscDrawnAhead(qreal angle, QRgb colour)
+bool WheelRendererProbe::markDiscDrawnAhead(qreal angle, QSize discSize, QRgb colour)
 {
-    DiscAhead &ahead = m_renderer.m_ahead;
-    if (!ahead.has(angle))
-        return false;
-    DiscAhead::Job &job = *ahead.m_job;
-    std::unique_lock<std::mutex> lock(job.mutex);
-    job.finished.wait(lock, [&] { return job.done; });
-    std::fill(job.inside.begin(), job.inside.end(), colour);
-    return job.drawn;
+    QImage marked(discSize, QImage::Format_ARGB32_Premultiplied);
+    marked.fill(colour);
+    m_renderer.m_ahead.start(angle, marked);
+    return waitForDiscAhead(angle);
 }

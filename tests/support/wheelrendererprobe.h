@@ -2,6 +2,7 @@
 #pragma once
 
 #include "mainwindow/wheelrenderer.h"
+#include "picturecacheprobe.h"
 #include "prizes/prizetable.h"
 
 #include <QRgb>
@@ -12,18 +13,15 @@ class QFont;
 class QImage;
 class QPainter;
 
-// What tests and benchmarks may see inside the program's renderer, which
-// names this class its friend: which way a frame was drawn, and how often a
-// prize picture file was decoded, and a way to wait for the decodes.
+// Drives the program's renderer as the window's event loop does: waits for
+// its pictures to decode and for the disc it draws ahead, and counts the
+// picture decodes it announces from the probe's making on.
 class WheelRendererProbe
 {
 public:
-    enum class Path {
-        Fast,   // the finished frame with the ring's band copied in
-        Cached, // layer by layer, where the fast path would not be exact
-    };
+    using Path = WheelRenderer::Path;
 
-    explicit WheelRendererProbe(WheelRenderer &renderer) : m_renderer(renderer) {}
+    explicit WheelRendererProbe(WheelRenderer &renderer) : m_renderer(renderer), m_pictures(renderer.pictures()) {}
 
     // Draws exactly what WheelRenderer::paint draws, and tells how.
     Path paint(QPainter &painter, QSize size, const WheelRenderer::Counters &counters, const PrizeTable &table,
@@ -34,23 +32,29 @@ public:
     Path paintDecoded(QPainter &painter, QSize size, const WheelRenderer::Counters &counters,
                       const PrizeTable &table, const QFont &labelFont);
 
-    // Waits until the picture decodes in flight are done; the next frame shows them.
-    void waitForPictures();
-
-    // Times a picture file was opened to be decoded, failed ones included.
-    int pictureDecodes() const;
+    // Waits until the picture decodes wanted are done; the next frame shows them.
+    void waitForPictures() { m_pictures.waitForDecodes(); }
+    // Picture files decoded since the probe was made, refused ones included.
+    int pictureDecodes() const { return m_pictures.decodes(); }
 
     // True when the disc at angle is being drawn ahead, or was and waits for
     // the wheel step that shows it.
-    bool discDrawnAhead(qreal angle) const;
+    bool discDrawnAhead(qreal angle) const { return m_renderer.discAhead().has(angle); }
+    // Waits until the disc drawn ahead at angle is drawn; false when none is
+    // being drawn or it could not be.
+    bool waitForDiscAhead(qreal angle);
+    // Waits until no disc is being drawn ahead, as the time between two
+    // wheel steps usually allows.
+    void waitForDrawing();
     // Waits for the disc drawn ahead at angle and writes it into frame (the
     // background with the disc on top, inside the ring's band), as the wheel
     // step that shows it would; it is used up. False when there is none.
     bool takeDiscDrawnAhead(qreal angle, QImage &frame);
-    // Waits for the disc drawn ahead at angle and paints what it drew in
-    // colour, so that a frame shows whether a step took it up.
-    bool markDiscDrawnAhead(qreal angle, QRgb colour);
+    // Has a disc of discSize in colour drawn ahead at angle in place of the
+    // real one, so that a frame shows whether the step took it up.
+    bool markDiscDrawnAhead(qreal angle, QSize discSize, QRgb colour);
 
 private:
     WheelRenderer &m_renderer;
+    PictureCacheProbe m_pictures;
 };

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "mainwindow/picturebudget.h"
+#include "pictures/picturebudget.h"
 
 #include <QByteArray>
 #include <QIODevice>

@@ -1,0 +1,44 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "mainwindow/annulus.h"
+#include "mainwindow/bandpalette.h"
+
+#include <QHash>
+#include <QImage>
+
+// The finished pixels of the ring's band (the annulus the ring of lights can
+// reach: background with the ring on top) for every ring angle stored so
+// far. Outside the band the ring leaves the frame untouched, so moving the
+// ring on only means writing its band into the frame. Two bytes a pixel, as
+// indices into one palette that all the angles share.
+class BandStore
+{
+public:
+    BandStore() = default;
+    explicit BandStore(const Annulus &band) : m_band(band) {}
+
+    const Annulus &band() const { return m_band; }
+    bool has(int angle) const { return m_angles.contains(angle); }
+    int storedCount() const { return m_angles.size(); }
+
+    // Keeps the band's pixels of frame, which must be of the band's frame
+    // size, in a 32-bit format and opaque, under the given key (a ring
+    // angle).
+    void store(int angle, const QImage &frame);
+    // Frees what only storing needs; storing again is slower once.
+    void doneStoring() { m_palette.dropLookup(); }
+    // Writes the pixels stored under angle into frame, or into a strip of its
+    // rows: rows then holds the frame's rows from row top on, at the frame's
+    // width. Nothing when none are stored.
+    void apply(int angle, QImage &rows, int top = 0) const;
+    // True when frame holds exactly the pixels stored under angle.
+    bool matches(int angle, const QImage &frame) const;
+
+private:
+    void applyPalette(const BandPalette::Coded &coded, QImage &rows, int top) const;
+
+    Annulus m_band;
+    BandPalette m_palette;
+    QHash<int, BandPalette::Coded> m_angles;
+};
