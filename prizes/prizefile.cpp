@@ -11,6 +11,11 @@
 #include <QTemporaryFile>
 #include <QVariant>
 
+#include <QMap>
+#include <QPair>
+#include <QStringList>
+
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -100,18 +105,19 @@ bool PrizeFile::save(const PrizeTable &prizes, const QString &fontSizeText, QStr
     // QSettings keeps a per-process cache of each file it has opened, and
     // changes it failed to write stay in that cache: the next QSettings on the
     // same path would read them back and write them out. So the values go into
-    // a fresh copy of the file, which replaces the original by a rename only
-    // once it has been read back complete; the original path never holds
-    // unsaved changes.
+    // a fresh file, which replaces the original by a rename only once it has
+    // been read back complete; the original path never holds unsaved changes.
     const QString target = writeTarget();
     QFile copy;
     if (!createCopy(target, copy)) {
         describeFailure(error);
         return false;
     }
-    const bool copied = copyExistingContents(target, copy);
+    const bool permitted = takePermissions(target, copy);
     copy.close();
-    if (!copied || !writeValues(copy.fileName(), prizes, fontSizeText) || !FileProbe::replace(copy.fileName(), target)) {
+    QMap<QString, QVariant> values;
+    if (!permitted || !readExisting(target, copy.fileName(), values)
+        || !writeValues(copy.fileName(), values, prizes, fontSizeText) || !FileProbe::replace(copy.fileName(), target)) {
         copy.remove();
         describeFailure(error);
         return false;
@@ -145,7 +151,21 @@ bool PrizeFile::createCopy(const QString &target, QFile &copy)
     return false;
 }
 
-bool PrizeFile::copyExistingContents(const QString &target, QFile &copy)
+// The copy takes the old file's permissions before it holds anything.
+bool PrizeFile::takePermissions(const QString &target, QFile &copy)
+{
+    if (!FileProbe::identity(target).regular)
+        return true;
+    const QFileDevice::Permissions modeBits = QFileDevice::ReadOwner | QFileDevice::WriteOwner
+        | QFileDevice::ExeOwner | QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
+        | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+    return copy.setPermissions(QFile::permissions(target) & modeBits);
+}
+
+// Every value the old file holds, so that the keys the program does not own
+// are kept. It is read from an escaped copy at a path QSettings has never
+// seen (beside the new file, where the save can write), as load() reads it.
+bool PrizeFile::readExisting(const QString &target, const QString &beside, QMap<QString, QVariant> &values)
 {
     const std::unique_ptr<QFile> existing = FileProbe::openRegular(target);
     if (!existing) {
@@ -153,30 +173,45 @@ bool PrizeFile::copyExistingContents(const QString &target, QFile &copy)
         // be read: replacing it would lose the keys it holds.
         return !FileProbe::identity(target).regular;
     }
-    // The copy takes the old file's permissions before it holds its contents.
-    const QFileDevice::Permissions modeBits = QFileDevice::ReadOwner | QFileDevice::WriteOwner
-        | QFileDevice::ExeOwner | QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
-        | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
-    if (!copy.setPermissions(existing->permissions() & modeBits))
-        return false;
-    // Escaped like everything the program writes, so that QSettings of any Qt
-    // version keeps the keys it does not own exactly as they read now.
     const QByteArray bytes = IniText::escaped(existing->readAll());
-    return copy.write(bytes) == bytes.size() && copy.flush();
+    QTemporaryFile escaped(beside + QStringLiteral(".XXXXXX"));
+    if (!escaped.open() || escaped.write(bytes) != bytes.size() || !escaped.flush())
+        return false;
+    const QSettings old(escaped.fileName(), QSettings::IniFormat);
+    for (const QString &key : old.allKeys())
+        values.insert(key, old.value(key));
+    return old.status() == QSettings::NoError;
 }
 
-bool PrizeFile::writeValues(const QString &path, const PrizeTable &prizes, const QString &fontSizeText)
+bool PrizeFile::writeValues(const QString &path, QMap<QString, QVariant> values, const PrizeTable &prizes,
+                            const QString &fontSizeText)
 {
-    QSettings settings(path, QSettings::IniFormat);
     for (int k = 0; k < PrizeTable::prizeCount; ++k) {
-        settings.setValue(nameKey(k), prizes.prizes[k].name);
-        settings.setValue(pictureKey(k), prizes.prizes[k].picture);
+        values.insert(nameKey(k), prizes.prizes[k].name);
+        values.insert(pictureKey(k), prizes.prizes[k].picture);
     }
-    settings.setValue(fontSizeKey, fontSizeText);
+    values.insert(fontSizeKey, fontSizeText);
+    QSettings settings(path, QSettings::IniFormat);
+    for (const QString &key : inWrittenOrder(values.keys()))
+        settings.setValue(key, values.value(key));
     settings.sync();
     if (settings.status() != QSettings::NoError)
         return false;
-    return escapeInPlace(path) && holdsEverything(path, settings);
+    return normaliseInPlace(path) && holdsEverything(path, settings);
+}
+
+// QSettings on Linux writes sections, and the keys in each, in the order of
+// their names; on Windows it keeps the order they were set in (or read from
+// a file in). Set in the first order, they come out the same on both.
+QStringList PrizeFile::inWrittenOrder(QStringList keys)
+{
+    const auto sectionAndKey = [](const QString &key) {
+        const int slash = key.indexOf(QLatin1Char('/'));
+        return slash < 0 ? qMakePair(QString(), key) : qMakePair(key.left(slash), key.mid(slash + 1));
+    };
+    std::sort(keys.begin(), keys.end(),
+              [&](const QString &a, const QString &b) { return sectionAndKey(a) < sectionAndKey(b); });
+    return keys;
 }
 
 bool PrizeFile::holdsEverything(const QString &path, const QSettings &written)
@@ -205,18 +240,21 @@ bool PrizeFile::holdsEverything(const QString &path, const QSettings &written)
     return true;
 }
 
-bool PrizeFile::escapeInPlace(const QString &path)
+bool PrizeFile::normaliseInPlace(const QString &path)
 {
-    // Qt 6 writes characters outside ASCII as UTF-8; the file keeps the
-    // escaped ASCII Qt 5 writes, which every Qt version reads alike.
+    // One form whichever Qt and system wrote it: escaped ASCII (Qt 6 writes
+    // characters outside ASCII as UTF-8, which Qt 5 reads otherwise), and
+    // lines that end in \n alone (QSettings ends them in \r\n on Windows;
+    // values never hold a line end, QSettings escapes those).
     QFile file(path);
     if (!file.open(QIODevice::ReadWrite))
         return false;
     const QByteArray bytes = file.readAll();
-    if (IniText::isAscii(bytes))
+    QByteArray normal = IniText::isAscii(bytes) ? bytes : IniText::escaped(bytes);
+    normal.replace("\r\n", "\n");
+    if (normal == bytes)
         return true;
-    const QByteArray ascii = IniText::escaped(bytes);
-    return file.seek(0) && file.write(ascii) == ascii.size() && file.resize(ascii.size()) && file.flush();
+    return file.seek(0) && file.write(normal) == normal.size() && file.resize(normal.size()) && file.flush();
 }
 
 void PrizeFile::describeFailure(QString *error) const

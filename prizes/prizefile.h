@@ -4,7 +4,10 @@
 #include "prizes/prizetable.h"
 
 #include <QFile>
+#include <QMap>
 #include <QString>
+#include <QStringList>
+#include <QVariant>
 
 class QSettings;
 
@@ -39,9 +42,12 @@ private:
     QString writeTarget() const;
     void describeFailure(QString *error) const;
     static bool createCopy(const QString &target, QFile &copy);
-    static bool copyExistingContents(const QString &target, QFile &copy);
-    static bool writeValues(const QString &path, const PrizeTable &prizes, const QString &fontSizeText);
-    static bool escapeInPlace(const QString &path);
+    static bool takePermissions(const QString &target, QFile &copy);
+    static bool readExisting(const QString &target, const QString &beside, QMap<QString, QVariant> &values);
+    static bool writeValues(const QString &path, QMap<QString, QVariant> values, const PrizeTable &prizes,
+                            const QString &fontSizeText);
+    static QStringList inWrittenOrder(QStringList keys);
+    static bool normaliseInPlace(const QString &path);
     static bool holdsEverything(const QString &path, const QSettings &written);
 
     QString m_path;
