@@ -3,11 +3,17 @@
 
 #include <QFileInfo>
 
-#ifdef Q_OS_UNIX
+#if defined(Q_OS_UNIX)
 #include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#elif defined(Q_OS_WIN)
+#include <QDir>
+#include <QRegularExpression>
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
 #else
 #include <QDateTime>
 #include <QUuid>
@@ -15,7 +21,7 @@
 
 namespace {
 
-#ifdef Q_OS_UNIX
+#if defined(Q_OS_UNIX) || defined(Q_OS_WIN)
 
 // Answers to the path it was opened for, although it was opened from a
 // descriptor, so that an image reader tries the format its suffix names.
@@ -28,6 +34,10 @@ public:
 private:
     QString m_name;
 };
+
+#endif
+
+#if defined(Q_OS_UNIX)
 
 void setTimes(const struct stat &st, FileProbe::Identity &id)
 {
@@ -47,6 +57,71 @@ void setTimes(const struct stat &st, FileProbe::Identity &id)
     id.mtimeSec = st.st_mtime;
     id.ctimeSec = st.st_ctime;
 #endif
+}
+
+#elif defined(Q_OS_WIN)
+
+// Names Windows gives to devices in every folder (CON, NUL, COM1, ...,
+// whatever their extension), and paths into the device namespace
+// (\\.\pipe\..., \\.\COM1). Opening one could wait on a device or a pipe
+// client, so they are turned away by name, unopened.
+bool namesADevice(const QString &path)
+{
+    const QString native = QDir::toNativeSeparators(path);
+    if (native.startsWith(QLatin1String("\\\\.\\")))
+        return true;
+    if (native.startsWith(QLatin1String("\\\\?\\"))) {
+        static const QRegularExpression disk(QStringLiteral("^\\\\\\\\\\?\\\\([A-Za-z]:\\\\|UNC\\\\)"),
+                                              QRegularExpression::CaseInsensitiveOption);
+        if (!disk.match(native).hasMatch())
+            return true;
+    }
+    QString name = native.mid(native.lastIndexOf(QLatin1Char('\\')) + 1);
+    static const QRegularExpression suffix(QStringLiteral("[.:].*$"));
+    name.remove(suffix);
+    while (name.endsWith(QLatin1Char(' ')))
+        name.chop(1);
+    static const QRegularExpression device(
+        QStringLiteral("^(CON|PRN|AUX|NUL|CONIN\\$|CONOUT\\$|COM[0-9\\x{00B9}\\x{00B2}\\x{00B3}]|LPT[0-9\\x{00B9}\\x{00B2}\\x{00B3}])$"),
+        QRegularExpression::CaseInsensitiveOption);
+    return device.match(name).hasMatch();
+}
+
+std::wstring nativePath(const QString &path)
+{
+    return QDir::toNativeSeparators(path).toStdWString();
+}
+
+// Windows counts time in 100 ns ticks since 1601; the identity, as POSIX, from 1970.
+constexpr std::int64_t ticksPerSecond = 10000000;
+constexpr std::int64_t ticksTo1970 = Q_INT64_C(116444736000000000);
+
+void setTimes(LARGE_INTEGER time, std::int64_t &sec, std::int64_t &nsec)
+{
+    const std::int64_t ticks = time.QuadPart - ticksTo1970;
+    sec = ticks / ticksPerSecond;
+    nsec = ticks % ticksPerSecond * 100;
+    if (nsec < 0) {
+        --sec;
+        nsec += 1000000000;
+    }
+}
+
+// Opens what is at path for the given access, following links; the handle
+// is only returned for an ordinary file or folder on a disk.
+HANDLE openOnDisk(const QString &path, DWORD access)
+{
+    if (path.isEmpty() || namesADevice(path))
+        return INVALID_HANDLE_VALUE;
+    // Backup semantics lets a folder open too, so that it can be told apart.
+    const HANDLE h = ::CreateFileW(nativePath(path).c_str(), access,
+                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                   FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (h != INVALID_HANDLE_VALUE && ::GetFileType(h) != FILE_TYPE_DISK) {
+        ::CloseHandle(h);
+        return INVALID_HANDLE_VALUE;
+    }
+    return h;
 }
 
 #else
@@ -75,7 +150,7 @@ bool FileProbe::Identity::operator==(const Identity &o) const
         && ctimeSec == o.ctimeSec && ctimeNsec == o.ctimeNsec;
 }
 
-#ifdef Q_OS_UNIX
+#if defined(Q_OS_UNIX)
 
 FileProbe::Identity FileProbe::identity(const QString &path)
 {
@@ -117,6 +192,64 @@ std::unique_ptr<QFile> FileProbe::openRegular(const QString &path)
 bool FileProbe::replace(const QString &from, const QString &to)
 {
     return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
+}
+
+#elif defined(Q_OS_WIN)
+
+FileProbe::Identity FileProbe::identity(const QString &path)
+{
+    Identity id;
+    if (!path.isEmpty() && namesADevice(path)) {
+        id.exists = true; // there is something, and it is no file
+        return id;
+    }
+    const HANDLE h = openOnDisk(path, 0);
+    if (h == INVALID_HANDLE_VALUE)
+        return id;
+    BY_HANDLE_FILE_INFORMATION info;
+    FILE_BASIC_INFO times;
+    if (::GetFileInformationByHandle(h, &info)
+        && ::GetFileInformationByHandleEx(h, FileBasicInfo, &times, sizeof times)) {
+        id.exists = true;
+        id.regular = !(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
+        id.device = info.dwVolumeSerialNumber;
+        id.inode = (std::uint64_t(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+        id.size = (std::int64_t(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+        setTimes(times.LastWriteTime, id.mtimeSec, id.mtimeNsec);
+        setTimes(times.ChangeTime, id.ctimeSec, id.ctimeNsec);
+    }
+    ::CloseHandle(h);
+    return id;
+}
+
+std::unique_ptr<QFile> FileProbe::openRegular(const QString &path)
+{
+    const HANDLE h = openOnDisk(path, GENERIC_READ);
+    if (h == INVALID_HANDLE_VALUE)
+        return nullptr;
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!::GetFileInformationByHandle(h, &info) || (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        ::CloseHandle(h);
+        return nullptr;
+    }
+    const int fd = ::_open_osfhandle(reinterpret_cast<intptr_t>(h), _O_RDONLY | _O_BINARY);
+    if (fd < 0) {
+        ::CloseHandle(h);
+        return nullptr;
+    }
+    auto file = std::make_unique<NamedFile>(path);
+    if (!file->open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::_close(fd);
+        return nullptr;
+    }
+    return file;
+}
+
+bool FileProbe::replace(const QString &from, const QString &to)
+{
+    // One step on NTFS: to names the old file or the new one, never nothing.
+    return ::MoveFileExW(nativePath(from).c_str(), nativePath(to).c_str(),
+                         MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
 }
 
 #else

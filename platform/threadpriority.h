@@ -2,9 +2,9 @@
 #pragma once
 
 // Scheduling of the program's own threads. Where the system lets a single
-// thread run at a lower priority than the rest of the process (Linux), a
-// background thread gives way to the window's thread on a busy machine;
-// elsewhere nothing changes.
+// thread run at a lower priority than the rest of the process (Linux,
+// Windows), a background thread gives way to the window's thread on a busy
+// machine; elsewhere nothing changes.
 class ThreadPriority
 {
 public:

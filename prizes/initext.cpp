@@ -1,13 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "prizes/initext.h"
 
-#include <optional>
+#include "platform/gbkcodec.h"
 
-#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
-#include <QStringDecoder>
-#else
-#include <QTextCodec>
-#endif
+#include <optional>
 
 namespace {
 
@@ -69,35 +65,6 @@ bool isValidGbk(const QByteArray &bytes)
             return false;
     }
     return true;
-}
-
-// The text of bytes that isValidGbk() accepted, or nothing when the decoder
-// refuses them too. Qt 5 decodes GBK with QTextCodec, Qt 6 with
-// QStringDecoder; both go to the same ICU converter.
-std::optional<QString> fromGbk(const QByteArray &bytes)
-{
-    QString text;
-#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
-    QStringDecoder decoder("GBK");
-    if (!decoder.isValid())
-        return std::nullopt;
-    text = decoder.decode(bytes);
-    if (decoder.hasError())
-        return std::nullopt;
-#else
-    QTextCodec *codec = QTextCodec::codecForName("GBK");
-    if (!codec)
-        return std::nullopt;
-    QTextCodec::ConverterState state(QTextCodec::ConvertInvalidToNull);
-    text = codec->toUnicode(bytes.constData(), bytes.size(), &state);
-    if (state.invalidChars > 0 || state.remainingChars > 0)
-        return std::nullopt;
-#endif
-    // Qt 5's ICU codec substitutes without counting the invalid characters;
-    // no GBK character stands for the replacement character itself.
-    if (text.contains(QChar::ReplacementCharacter))
-        return std::nullopt;
-    return text;
 }
 
 QByteArray withoutBom(const QByteArray &bytes)
@@ -220,7 +187,7 @@ IniText::Encoding IniText::detect(const QByteArray &bytes)
     const QByteArray text = withoutBom(bytes);
     if (isValidUtf8(text))
         return Encoding::Utf8;
-    if (isValidGbk(text) && fromGbk(text))
+    if (isValidGbk(text) && GbkCodec::decode(text))
         return Encoding::Gbk;
     return Encoding::Latin1;
 }
@@ -233,7 +200,7 @@ QString IniText::decode(const QByteArray &bytes)
     case Encoding::Utf8:
         return QString::fromUtf8(withoutBom(bytes));
     case Encoding::Gbk:
-        return fromGbk(withoutBom(bytes)).value_or(QString());
+        return GbkCodec::decode(withoutBom(bytes)).value_or(QString());
     case Encoding::Latin1:
         break;
     }
