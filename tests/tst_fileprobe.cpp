@@ -3,6 +3,7 @@
 #include "platform/fileprobe.h"
 #include "testfiles.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -45,13 +46,22 @@ void TestFileProbe::whatIsAtAPath_data()
     QTest::addColumn<bool>("regular");
     QTest::newRow("ordinary file") << "file" << true << true;
     QTest::newRow("empty file") << "empty" << true << true;
-    QTest::newRow("link to a file") << "link" << true << true;
+    QTest::newRow("file in a Chinese-named folder") << "chinese" << true << true;
     QTest::newRow("nothing") << "missing" << false << false;
     QTest::newRow("empty path") << "emptypath" << false << false;
     QTest::newRow("folder") << "folder" << true << false;
+#ifdef Q_OS_WIN
+    // Names of devices, in every folder and with any extension, and the
+    // device namespace; never opened.
+    QTest::newRow("pipe in the device namespace") << "winpipe" << true << false;
+    for (const char *name : { "NUL", "con", "COM1", "aux.png", "nul:", "LPT1 .txt", "\\\\.\\COM1" })
+        QTest::addRow("device %s", name) << QStringLiteral("device:") + QLatin1String(name) << true << false;
+#else
+    QTest::newRow("link to a file") << "link" << true << true;
     QTest::newRow("named pipe") << "fifo" << true << false;
     QTest::newRow("link to a device") << "device" << true << false;
     QTest::newRow("dangling link") << "dangling" << false << false;
+#endif
 }
 
 // The identity and the guarded open agree on what an ordinary file is, and
@@ -80,6 +90,17 @@ void TestFileProbe::whatIsAtAPath()
         QVERIFY(QFile::link(QStringLiteral("/dev/zero"), at));
     } else if (kind == QLatin1String("dangling")) {
         QVERIFY(QFile::link(path(QStringLiteral("nowhere")), at));
+    } else if (kind == QLatin1String("chinese")) {
+        QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("奖品图片")));
+        at = QDir::toNativeSeparators(path(QStringLiteral("奖品图片/一等奖.png")));
+        QVERIFY(TestFiles::write(at, bytes));
+    } else if (kind == QLatin1String("winpipe")) {
+        at = QStringLiteral("\\\\.\\pipe\\luckywheel-test-%1").arg(QCoreApplication::applicationPid());
+        pipe = std::make_unique<NamedPipe>(at);
+        QVERIFY(pipe->isValid());
+    } else if (kind.startsWith(QLatin1String("device:"))) {
+        const QString name = kind.mid(7);
+        at = name.startsWith(QLatin1Char('\\')) ? name : QDir::toNativeSeparators(path(name));
     }
 
     const FileProbe::Identity id = FileProbe::identity(at);

@@ -5,6 +5,7 @@
 #include "prizes/form.h"
 #include "productinfo.h"
 #include "testfiles.h"
+#include "testplatform.h"
 #include "workingfolder.h"
 
 #include <QApplication>
@@ -565,6 +566,8 @@ void TestForm::chooserFillsItsOwnRow()
 {
     QFETCH(int, k);
     QFETCH(bool, choose);
+    if (choose && TestPlatform::underWine())
+        QSKIP("Qt's own file dialog hangs under Wine once a file is selected in it (Windows shows its native one)");
 
     QVERIFY(QDir().mkdir(QStringLiteral("pictures")));
     const QString picture = QDir::current().absoluteFilePath(QStringLiteral("pictures/prize %1.png").arg(k));
@@ -627,6 +630,12 @@ void TestForm::failedSaveKeepsEverything_data()
 void TestForm::failedSaveKeepsEverything()
 {
     QFETCH(WriteFault, fault);
+    if (!FileSizeLimit::available && (fault == WriteFault::FileSizeLimit || fault == WriteFault::FileSizeLimitFirstSave))
+        QSKIP("no limit on file sizes on this system to make the disk run full");
+#ifdef Q_OS_WIN
+    if (fault == WriteFault::FolderRemoved)
+        QSKIP("Windows does not remove a folder that a process works in");
+#endif
 
     const QString work = m_folder->filePath(QStringLiteral("work folder"));
     QVERIFY(QDir().mkdir(work));

@@ -13,7 +13,9 @@
 
 #include <memory>
 
+#ifdef Q_OS_UNIX
 #include <sys/stat.h>
+#endif
 
 namespace {
 
@@ -497,9 +499,11 @@ void TestPrizeFile::hostileFileReadsAsDefaults_data()
     QTest::newRow("binary garbage") << "garbage";
     QTest::newRow("tens of megabytes") << "huge";
     QTest::newRow("a folder") << "folder";
+#ifdef Q_OS_UNIX
     QTest::newRow("a named pipe") << "fifo";
     QTest::newRow("a dangling link") << "dangling";
     QTest::newRow("a link to a device") << "device";
+#endif
 }
 
 void TestPrizeFile::hostileFileReadsAsDefaults()
@@ -550,6 +554,9 @@ void TestPrizeFile::megabyteValueIsRead()
 // and is replaced without ever being opened for reading.
 void TestPrizeFile::saveOverAPipeNeverWaitsOnIt()
 {
+#ifdef Q_OS_WIN
+    QSKIP("Windows keeps named pipes out of folders: none can stand at the file's path");
+#endif
     NamedPipe pipe(iniPath());
     QVERIFY(pipe.isValid());
     QString error;
@@ -562,6 +569,9 @@ void TestPrizeFile::saveOverAPipeNeverWaitsOnIt()
 
 void TestPrizeFile::saveKeepsPermissionsAndFollowsLinks()
 {
+#ifdef Q_OS_WIN
+    QSKIP("Windows has no POSIX permission bits, and QFile::link makes shortcuts there, not links");
+#endif
     const QString real = m_dir->filePath(QStringLiteral("real.ini"));
     QVERIFY(TestFiles::write(real, "[text]\nval_t0=before\n"));
     QVERIFY(QFile::setPermissions(real, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
@@ -594,6 +604,9 @@ void TestPrizeFile::newFileTakesTheUmask_data()
 // leaves the process's umask as it found it.
 void TestPrizeFile::newFileTakesTheUmask()
 {
+#ifdef Q_OS_WIN
+    QSKIP("Windows has no umask");
+#else
     QFETCH(int, mask);
     QFETCH(int, mode);
     const mode_t saved = ::umask(mode_t(mask));
@@ -604,6 +617,7 @@ void TestPrizeFile::newFileTakesTheUmask()
     struct stat st;
     QCOMPARE(::stat(QFile::encodeName(iniPath()).constData(), &st), 0);
     QCOMPARE(int(st.st_mode & 07777), mode);
+#endif
 }
 
 void TestPrizeFile::failedSaveIsReportedAndKeepsOldFile_data()
@@ -626,6 +640,8 @@ void TestPrizeFile::failedSaveIsReportedAndKeepsOldFile()
 {
     QFETCH(QString, how);
     QFETCH(int, sizeLimit);
+    if (sizeLimit > 0 && !FileSizeLimit::available)
+        QSKIP("no limit on file sizes on this system to make the disk run full");
     QFETCH(QStringList, filesAfter);
     const PrizeTable oldPrizes = numbered(QStringLiteral("old"), QStringLiteral("old"));
     // Several kilobytes: more than a size limit leaves room for.

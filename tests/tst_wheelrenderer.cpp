@@ -26,8 +26,10 @@
 #include <cmath>
 #include <vector>
 
+#ifdef Q_OS_UNIX
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 using Counters = WheelRenderer::Counters;
 using Path = WheelRendererProbe::Path;
@@ -835,23 +837,34 @@ void TestWheelRenderer::hostilePicturesDrawNothing_data()
     QVERIFY(TestFiles::write(d + "text.jpg", "not a picture at all\n"));
     QVERIFY(TestFiles::write(d + "png-named.jpg", png));
     QVERIFY(QDir(d).mkpath("folder.png"));
-    QCOMPARE(::mkfifo(QFile::encodeName(d + "pipe.png").constData(), 0600), 0);
-    QCOMPARE(::symlink("nowhere.png", QFile::encodeName(d + "dangling.png").constData()), 0);
     QVERIFY(TestFiles::write(d + "gigantic.png", pngHeaderOnly(100000, 100000)));
     QVERIFY(TestFiles::write(d + "huge.jpg", jpegClaiming(60000, 60000)));
+    QVERIFY(QDir(d).mkpath(QStringLiteral("奖品")));
+    QVERIFY(TestFiles::write(d + QStringLiteral("奖品/一等奖.png"), png));
 
     QTest::newRow("corrupt") << d + "corrupt.png" << false;
     QTest::newRow("truncated") << d + "truncated.png" << false;
     QTest::newRow("empty") << d + "empty.png" << false;
     QTest::newRow("text with a picture's suffix") << d + "text.jpg" << false;
     QTest::newRow("folder") << d + "folder.png" << false;
-    QTest::newRow("pipe (must not block)") << d + "pipe.png" << false;
-    QTest::newRow("device") << QStringLiteral("/dev/zero") << false;
-    QTest::newRow("dangling link") << d + "dangling.png" << false;
     QTest::newRow("PNG header claiming 100000 x 100000") << d + "gigantic.png" << false;
     QTest::newRow("JPEG header claiming 60000 x 60000") << d + "huge.jpg" << false;
     QTest::newRow("empty path") << QString() << false;
+    QTest::newRow("a drive that is not there, typed by hand") << QStringLiteral("Q:\\奖品\\1.jpg") << false;
     QTest::newRow("PNG named .jpg still loads") << d + "png-named.jpg" << true;
+    QTest::newRow("Chinese folder and file names load") << QDir::toNativeSeparators(d + QStringLiteral("奖品/一等奖.png"))
+                                                        << true;
+#ifdef Q_OS_WIN
+    // Devices by name in any folder, and the device namespace: never opened.
+    for (const char *device : { "CON", "NUL", "COM1", "aux.png", "\\\\.\\pipe\\luckywheel-no-such-pipe" })
+        QTest::addRow("device %s", device) << QString::fromLatin1(device) << false;
+#else
+    QCOMPARE(::mkfifo(QFile::encodeName(d + "pipe.png").constData(), 0600), 0);
+    QCOMPARE(::symlink("nowhere.png", QFile::encodeName(d + "dangling.png").constData()), 0);
+    QTest::newRow("pipe (must not block)") << d + "pipe.png" << false;
+    QTest::newRow("device") << QStringLiteral("/dev/zero") << false;
+    QTest::newRow("dangling link") << d + "dangling.png" << false;
+#endif
 }
 
 void TestWheelRenderer::hostilePicturesDrawNothing()

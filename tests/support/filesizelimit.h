@@ -1,6 +1,22 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <QtGlobal>
+
+#ifdef Q_OS_WIN
+
+// Windows has no limit on the size of the files a process writes, so a test
+// cannot make a write fail this way there: tests that need it are skipped
+// where available is false.
+class FileSizeLimit
+{
+public:
+    static constexpr bool available = false;
+    explicit FileSizeLimit(qint64) {}
+};
+
+#else
+
 #include <csignal>
 #include <sys/resource.h>
 
@@ -10,6 +26,8 @@
 class FileSizeLimit
 {
 public:
+    static constexpr bool available = true;
+
     explicit FileSizeLimit(rlim_t bytes)
     {
         getrlimit(RLIMIT_FSIZE, &m_saved);
@@ -30,3 +48,5 @@ private:
     rlimit m_saved {};
     void (*m_oldHandler)(int) = nullptr;
 };
+
+#endif

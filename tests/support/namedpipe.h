@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QString>
+#include <QtGlobal>
 
 #include <atomic>
 #include <condition_variable>
@@ -14,6 +15,9 @@
 // watchdog thread keeps opening and closing the pipe's write end: a reader
 // blocked in open() then returns, and its reads see the end of the file. The
 // watchdog records that it had to, for the test to fail with a clear message.
+// On Windows, where pipes live in a namespace of their own, path names one
+// there (\\.\pipe\<name>); opening one returns at once but a read waits, so
+// any client that opens it counts, and is cut off after the grace period.
 class NamedPipe
 {
 public:
@@ -30,7 +34,11 @@ public:
     bool unblockedAReader() const { return m_unblocked; }
 
 private:
+#ifdef Q_OS_WIN
+    void watch(int graceSeconds, void *pipe);
+#else
     void watch(int graceSeconds);
+#endif
 
     QString m_path;
     std::mutex m_mutex;

@@ -1,8 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "picturecacheprobe.h"
 
-#include <QCoreApplication>
-#include <QEventLoop>
+#include "eventwait.h"
 
 PictureCacheProbe::PictureCacheProbe(PictureCache &cache)
     : m_cache(cache)
@@ -17,10 +16,7 @@ PictureCacheProbe::~PictureCacheProbe()
 
 void PictureCacheProbe::waitForDecodes(const PictureCache &cache)
 {
-    // Every decode the cache waits for ends in a queued call to it, which
-    // wakes the loop.
-    while (cache.decoding())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    EventWait::until([&cache] { return !cache.decoding(); });
 }
 
 PictureCache::Picture PictureCacheProbe::fetchDecoded(const QString &path, int side)

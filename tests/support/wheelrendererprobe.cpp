@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "wheelrendererprobe.h"
 
-#include <QCoreApplication>
-#include <QEventLoop>
+#include "eventwait.h"
+
 #include <QImage>
 
 WheelRendererProbe::Path WheelRendererProbe::paint(QPainter &painter, QSize size,
@@ -24,16 +24,13 @@ WheelRendererProbe::Path WheelRendererProbe::paintDecoded(QPainter &painter, QSi
 bool WheelRendererProbe::waitForDiscAhead(qreal angle)
 {
     const DiscAhead &ahead = m_renderer.discAhead();
-    // A drawing that ends, drawn or not, ends in a queued call that wakes the loop.
-    while (ahead.has(angle) && !ahead.ready(angle))
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    EventWait::until([&] { return !ahead.has(angle) || ahead.ready(angle); });
     return ahead.ready(angle);
 }
 
 void WheelRendererProbe::waitForDrawing()
 {
-    while (m_renderer.discAhead().drawing())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    EventWait::until([this] { return !m_renderer.discAhead().drawing(); });
 }
 
 bool WheelRendererProbe::takeDiscDrawnAhead(qreal angle, QImage &frame)
