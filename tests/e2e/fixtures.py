@@ -84,6 +84,15 @@ def write_hand_edited_prize_file(workdir, names, pictures, encoding):
     return path
 
 
+def program_prize_file(names, pictures, font_size):
+    """The bytes the program writes for these prizes, on every system: the
+    seventeen keys in the order of their names, values escaped."""
+    lines = ["[text]", f"fontSize={font_size}"]
+    lines += [f"val_p{k}={escape_ini_value(pictures[k])}" for k in range(8)]
+    lines += [f"val_t{k}={escape_ini_value(names[k])}" for k in range(8)]
+    return ("\n".join(lines) + "\n").encode("ascii")
+
+
 def escape_ini_value(text):
     """A value of letters, digits and characters outside ASCII as the program
     writes it: each character from DEL on as \\x and its hex code, and a hex

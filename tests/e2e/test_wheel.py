@@ -29,6 +29,8 @@ BINARY = os.environ.get("WHEEL_BINARY", "")
 CONTACT_NUMBER = os.environ.get("WHEEL_CONTACT_NUMBER", "")
 PRODUCT_TITLE = "Zorvani转盘抽奖工具(图文版) BY Kelmaro QQ:" + CONTACT_NUMBER
 ARTIFACTS = os.environ.get("WHEEL_E2E_ARTIFACTS", "")
+# The Windows build under Wine (tests/windows/run.py) takes the program's place.
+UNDER_WINE = bool(os.environ.get("WHEEL_E2E_UNDER_WINE"))
 
 # Window coordinates of the two buttons' middles.
 START_BUTTON = (44, 17)
@@ -371,6 +373,10 @@ class EditTest(WheelTestCase):
             self.assertEqual(saved.get(f"val_t{k}"), "华丽登场")
             self.assertEqual(saved.get(f"val_p{k}"), pictures[k])
         self.assertEqual(saved.get("fontSize"), "16")
+        # Byte for byte the file every build writes, the Windows one included.
+        with open(ini, "rb") as f:
+            self.assertEqual(f.read(), fixtures.program_prize_file([self.NEW_NAME] + ["华丽登场"] * 7,
+                                                                   [self.NEW_PICTURE] + pictures[1:], 16))
 
         self.wait_for_frame(lambda s: colour_at(s, wheel.picture_points(0), self.NEW_COLOUR),
                             "the new picture at the top", 3.0)
@@ -442,6 +448,9 @@ class EditTest(WheelTestCase):
         app.click(*SAVE_BUTTON, wid=form)
         box = wait_until(lambda: self.message_box(), 5, "the confirmation box")
         self.assertEqual(app.title(box), "保存：")
+        if UNDER_WINE:
+            # Wine leaves the X keyboard focus to a window manager; there is none.
+            self.x.xdotool("windowfocus", "--sync", box)
         # Keyboard focus may take a moment to reach the new window.
         wait_until(lambda: self.x.xdotool("getwindowfocus", check=False) == str(box), 3,
                    "the confirmation box to take the keyboard")
