@@ -7,13 +7,26 @@
 # Installs nothing and prints nothing when they are all present already.
 set -euo pipefail
 
+# Usage: tools/deps.sh [--test] [--windows]
+# --windows: what the Windows build needs (tools/windows.sh); with --test as
+# well, what its tests under Wine need.
+test=
+windows=
+for arg in "$@"; do
+    case "$arg" in
+    --test) test=1 ;;
+    --windows) windows=1 ;;
+    *) echo "unknown argument: $arg" >&2; exit 2 ;;
+    esac
+done
+
 packages=(
     cmake g++ make
     qtbase5-dev qtbase5-dev-tools
     qt5-image-formats-plugins # GIF, JPEG and ICO come with Qt; TIFF, WebP, TGA, ICNS, WBMP from here
     fonts-wqy-microhei        # a CJK font, so the Chinese texts do not render as empty boxes
 )
-if [[ "${1:-}" == "--test" ]]; then
+if [[ -n "$test" && -z "$windows" ]]; then
     packages+=(
         qt6-base-dev qt6-image-formats-plugins   # the same sources are tested against Qt 6 too
         xvfb xdotool imagemagick x11-utils xauth # the end-to-end tests drive a real window
@@ -21,6 +34,24 @@ if [[ "${1:-}" == "--test" ]]; then
         desktop-file-utils dpkg-dev lintian file fakeroot
         clang libclang-rt-dev                   # sanitizers and the fuzz target; the runtime matches the default clang
     )
+fi
+if [[ -n "$windows" ]]; then
+    packages=(
+        cmake ninja-build git
+        g++-mingw-w64-x86-64-posix           # the cross compilers; the posix thread model gives std::thread
+        qt6-base-dev qt6-base-dev-tools      # Qt's host tools (moc, uic, rcc) for the cross build
+        dpkg-dev xz-utils ca-certificates    # apt-get source unpacks Debian's Qt sources
+        zip
+    )
+    if [[ -n "$test" ]]; then
+        packages+=(
+            wine64                                      # runs the tests and the program
+            xvfb xdotool imagemagick x11-utils xauth    # the end-to-end tests drive the real window
+            x11-xserver-utils python3
+            fonts-wqy-microhei                          # Wine's stand-in for Microsoft YaHei
+            unzip
+        )
+    fi
 fi
 
 missing=()
