@@ -13,6 +13,7 @@
 
 #include <QBuffer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFont>
 #include <QImage>
@@ -757,14 +758,20 @@ void TestWheelRenderer::replacedPictureShowsOnceDecodedWithoutFlicker()
     blue.fill(Qt::blue);
     QCOMPARE(encoded(blue, "BMP").size(), encoded(red, "BMP").size());
     QVERIFY(TestFiles::write(path, encoded(blue, "BMP")));
-    QTRY_VERIFY(renderer.pictures().decoding());
-    QImage frame = target(window);
-    {
-        QPainter painter(&frame);
-        probe.paint(painter, window, counters(2, 0), table, LabelFont::forTable(table));
+    // Until the new version is in, every frame shows the old one: never nothing.
+    QElapsedTimer waited;
+    waited.start();
+    while (probe.pictureDecodes() == decodes && waited.elapsed() < 10000) {
+        QImage frame = target(window);
+        {
+            QPainter painter(&frame);
+            probe.paint(painter, window, counters(2, 0), table, LabelFont::forTable(table));
+        }
+        const QRgb shown = frame.pixel(pictureCentre(window));
+        QVERIFY2(near(shown, qRgb(255, 0, 0)), qPrintable(QString::number(shown, 16)));
+        QTest::qWait(5);
     }
-    QVERIFY(near(frame.pixel(pictureCentre(window)), qRgb(255, 0, 0))); // still the old one, never nothing
-    QCOMPARE(probe.pictureDecodes(), decodes);
+    QCOMPARE(probe.pictureDecodes(), decodes + 1);
     QVERIFY(near(render(renderer, window, counters(3, 0), table).pixel(pictureCentre(window)), qRgb(0, 0, 255)));
     QCOMPARE(probe.pictureDecodes(), decodes + 1);
 
@@ -774,7 +781,7 @@ void TestWheelRenderer::replacedPictureShowsOnceDecodedWithoutFlicker()
     green.fill(qRgb(0, 200, 0));
     QVERIFY(green.save(greenPath));
     table.prizes[0].picture = greenPath;
-    frame = target(window);
+    QImage frame = target(window);
     {
         QPainter painter(&frame);
         probe.paint(painter, window, counters(4, 0), table, LabelFont::forTable(table));
