@@ -54,7 +54,7 @@ licences() {
         android | gradle | wasm | xcb | forkfd | dbus-ifaces | libpsl | VulkanMemoryAllocator) continue ;;
         esac
         find "$lib" -maxdepth 1 -type f \( -iname '*licen[cs]e*' -o -iname 'copying*' -o -iname 'copyright*' \) \
-            -exec sh -c 'mkdir -p "$1" && cp "$2" "$1/$(basename "$2").txt"' _ "$to/qt/3rdparty/$(basename "$lib")" {} \;
+            -exec sh -c 'mkdir -p "$1" && cp "$2" "$1/$(basename "$2" .txt).txt"' _ "$to/qt/3rdparty/$(basename "$lib")" {} \;
     done
     cp /usr/share/doc/gcc-mingw-w64-base/copyright "$to/mingw-w64/gcc-runtime.copyright.txt"
     cp /usr/share/doc/mingw-w64-common/copyright "$to/mingw-w64/mingw-w64.copyright.txt"
@@ -72,8 +72,9 @@ done
 # Text files with Windows line ends, so that every Notepad shows them.
 crlf() { sed 's/\r*$/\r/' "$1" >"$2"; }
 crlf COPYING "$stage/COPYING.txt"
+# The readme is half Chinese: a byte-order mark tells every Notepad it is UTF-8.
 sed "s/@VERSION@/$version/g; s/@QT_VERSION@/$(basename "$qt" | cut -d- -f2)/g" packaging/windows/readme.txt.in >"$stage/README.txt.lf"
-crlf "$stage/README.txt.lf" "$stage/README.txt" && rm "$stage/README.txt.lf"
+{ printf '\xEF\xBB\xBF'; sed 's/\r*$/\r/' "$stage/README.txt.lf"; } >"$stage/README.txt" && rm "$stage/README.txt.lf"
 licences "$stage/licenses"
 
 # The program's corresponding source, as the licence asks of a binary: the
