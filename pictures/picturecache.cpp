@@ -83,6 +83,8 @@ void PictureCache::recheck()
 // picture from ever finishing.
 void PictureCache::want(Entry &entry, bool decode)
 {
+    if (entry.stale)
+        return; // goes at the next settle; a lookup first would want it again
     entry.decode = entry.decode || decode;
     if (entry.job) {
         entry.again = true;

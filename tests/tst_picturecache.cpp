@@ -48,6 +48,7 @@ private slots:
     void changesOnDiskShowWithoutLookingAtTheFile();
     void recheckDecodesOnlyWhatChanged();
     void looksAskedForDuringADecodeWaitForIt();
+    void forgottenPicturesTakeNoLooks();
 };
 
 void TestPictureCache::changesOnDiskShowWithoutLookingAtTheFile_data()
@@ -149,6 +150,28 @@ void TestPictureCache::looksAskedForDuringADecodeWaitForIt()
     QVERIFY(!cache.picture(path, side).image.isNull());
     QTRY_VERIFY(!cache.decoding());
     QCOMPARE(ready.size(), 1);
+}
+
+// A picture no frame draws any more is forgotten at the next turn of the
+// event loop; a save or a change of its file meanwhile asks nothing of it,
+// and the cache is not left waiting for a look that never comes.
+void TestPictureCache::forgottenPicturesTakeNoLooks()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("prize.png"));
+    QVERIFY(writePicture(path, qRgb(255, 0, 0)));
+    PictureCache cache;
+    PictureCacheProbe probe(cache);
+    probe.fetchDecoded(path, side);
+    cache.endFrame(); // it was looked up in this frame
+    cache.endFrame(); // and not in this one
+    cache.recheck();
+    QVERIFY(QFile::remove(path));
+    QTRY_VERIFY_WITH_TIMEOUT(!cache.decoding(), 5000);
+    QTest::qWait(100); // the file system's word on the removal
+    QVERIFY(!cache.decoding());
+    QCOMPARE(probe.decodes(), 1);
 }
 
 QTEST_GUILESS_MAIN(TestPictureCache)
