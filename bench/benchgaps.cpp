@@ -10,6 +10,7 @@
 //
 //   bench_gaps [folder whose pictures the save names]
 
+#include "frameclock.h"
 #include "widgettestaccess.h"
 #include "mainwindow/widget.h"
 #include "prizes/form.h"
@@ -32,40 +33,6 @@ namespace {
 constexpr int startupMs = 3000;
 constexpr int spinMs = 6000;
 constexpr int saveMs = 3000;
-
-// Times the end of every paint event of the window and the window's first
-// exposure.
-class FrameClock : public QObject
-{
-public:
-    explicit FrameClock(const QElapsedTimer &clock) : m_clock(clock) {}
-
-    std::vector<qint64> frames; // ms since start at which each frame was finished
-    std::vector<qint64> paints; // ms each frame took to paint
-    qint64 firstExposed = -1;
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::Expose && firstExposed < 0 && qobject_cast<QWindow *>(watched))
-            firstExposed = m_clock.elapsed();
-        if (event->type() == QEvent::Paint && !m_inPaint && qobject_cast<QWidget *>(watched)) {
-            // Let the window paint now, so that the time taken is the frame's end.
-            m_inPaint = true;
-            const qint64 start = m_clock.elapsed();
-            static_cast<QObject *>(watched)->event(event);
-            m_inPaint = false;
-            frames.push_back(m_clock.elapsed());
-            paints.push_back(frames.back() - start);
-            return true;
-        }
-        return false;
-    }
-
-private:
-    const QElapsedTimer &m_clock;
-    bool m_inPaint = false;
-};
 
 struct Phase
 {

@@ -1,0 +1,99 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The main window as the program shows it, for bench/xvfb_transitions.sh:
+// prints when each of its frames was finished, when it was first exposed
+// and when each resize reached it, all on one clock. The script resizes the
+// window from outside (xdotool windowsize); saves are made here, as the
+// settings window makes them (the file written, read back and announced),
+// at the times given.
+//
+//   bench_transitions --size WxH [--save-at MS:WHAT,...] --quit-at MS [--pictures FOLDER]
+//
+// WHAT is pictures (every prize another picture, from FOLDER), font (the
+// label size 16 <-> 28) or both. Output, once the window has closed: one
+// line per event, "exposed MS", "frame MS PAINT-MS", "resize MS WxH", "save MS WHAT".
+
+#include "frameclock.h"
+#include "widgettestaccess.h"
+#include "mainwindow/widget.h"
+#include "prizes/form.h"
+#include "prizes/prizetable.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QTextStream>
+#include <QTimer>
+#include <QWindow>
+
+#include <vector>
+
+namespace {
+
+struct Save
+{
+    qint64 at = 0;
+    QString what;
+};
+
+void save(Widget &window, const QString &what, const QString &pictures)
+{
+    Form *form = WidgetTestAccess::settings(window);
+    PrizeTable table = form->prizeTable();
+    if (what == QLatin1String("pictures") || what == QLatin1String("both")) {
+        for (int k = 0; k < PrizeTable::prizeCount; ++k) {
+            const QString other = QDir(pictures).filePath(QStringLiteral("%1.png").arg(k));
+            table.prizes[k].picture = table.prizes[k].picture == other ? PrizeTable::defaultPicture(k) : other;
+        }
+    }
+    if (what == QLatin1String("font") || what == QLatin1String("both"))
+        table.fontSize = table.fontSize == 16 ? 28 : 16;
+    form->savePrizes(table, QString::number(table.fontSize));
+    form->loadPrizes();
+    emit form->prizesSaved();
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    QCommandLineParser parser;
+    parser.addOption({ "size", "Window size.", "WxH", "500x500" });
+    parser.addOption({ "save-at", "Saves: MS:WHAT,...", "list" });
+    parser.addOption({ "quit-at", "When to close the window.", "ms", "20000" });
+    parser.addOption({ "pictures", "Folder of other pictures for the saves.", "folder" });
+    parser.process(app);
+    const QStringList size = parser.value("size").split(QLatin1Char('x'));
+
+    QElapsedTimer clock;
+    clock.start();
+    FrameClock frameClock(clock);
+    Widget window;
+    window.installEventFilter(&frameClock);
+    window.resize(size.value(0).toInt(), size.value(1).toInt());
+    window.show();
+    if (window.windowHandle())
+        window.windowHandle()->installEventFilter(&frameClock);
+
+    std::vector<Save> saves;
+    for (const QString &entry : parser.value("save-at").split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        const QString what = entry.section(QLatin1Char(':'), 1);
+        QTimer::singleShot(entry.section(QLatin1Char(':'), 0, 0).toInt(), &window, [&, what] {
+            saves.push_back({ clock.elapsed(), what });
+            save(window, what, parser.value("pictures"));
+        });
+    }
+    QTimer::singleShot(parser.value("quit-at").toInt(), &app, &QApplication::quit);
+    app.exec();
+
+    QTextStream out(stdout);
+    out << "exposed " << frameClock.firstExposed << "\n";
+    for (std::size_t i = 0; i < frameClock.frames.size(); ++i)
+        out << "frame " << frameClock.frames[i] << ' ' << frameClock.paints[i] << "\n";
+    for (const FrameClock::Resize &r : frameClock.resizes)
+        out << "resize " << r.at << ' ' << r.size.width() << 'x' << r.size.height() << "\n";
+    for (const Save &s : saves)
+        out << "save " << s.at << ' ' << s.what << "\n";
+    return 0;
+}

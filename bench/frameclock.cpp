@@ -1,0 +1,26 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "frameclock.h"
+
+#include <QEvent>
+#include <QResizeEvent>
+#include <QWidget>
+#include <QWindow>
+
+bool FrameClock::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Expose && firstExposed < 0 && qobject_cast<QWindow *>(watched))
+        firstExposed = m_clock.elapsed();
+    if (event->type() == QEvent::Resize && qobject_cast<QWidget *>(watched))
+        resizes.push_back({ m_clock.elapsed(), static_cast<QResizeEvent *>(event)->size() });
+    if (event->type() == QEvent::Paint && !m_inPaint && qobject_cast<QWidget *>(watched)) {
+        // Let the window paint now, so that the time taken is the frame's end.
+        m_inPaint = true;
+        const qint64 start = m_clock.elapsed();
+        watched->event(event);
+        m_inPaint = false;
+        frames.push_back(m_clock.elapsed());
+        paints.push_back(frames.back() - start);
+        return true;
+    }
+    return false;
+}

@@ -1,0 +1,37 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QSize>
+
+#include <vector>
+
+class QEvent;
+
+// Times the end of every paint event of a window it filters, the window's
+// first exposure, and each resize that reaches it, on one clock. The window
+// itself is unchanged: it paints as it always does, inside the filter.
+class FrameClock : public QObject
+{
+public:
+    struct Resize
+    {
+        qint64 at;
+        QSize size;
+    };
+
+    explicit FrameClock(const QElapsedTimer &clock) : m_clock(clock) {}
+
+    std::vector<qint64> frames; // ms since start at which each frame was finished
+    std::vector<qint64> paints; // ms each frame took to paint
+    std::vector<Resize> resizes;
+    qint64 firstExposed = -1;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    const QElapsedTimer &m_clock;
+    bool m_inPaint = false;
+};

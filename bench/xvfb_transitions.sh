@@ -1,0 +1,96 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# The wheel window through the moments its screen changes, under Xvfb: its
+# start at 500 x 500, a resize to a large window and back (xdotool
+# windowsize, as a maximize on a projector does), and saves that change
+# every picture, the label size or both, at QT_SCALE_FACTOR 1, 1.5 and 2.
+# For each it prints the first frame's delay, the longest time without a
+# frame, and the frames in the 4 s after.
+#
+#   bench/xvfb_transitions.sh [build-folder] [display-number] [runs] [another build folder]
+#
+# With another build folder the two take turns, run by run, so that the
+# machine's other work weighs on both alike. The window is bench_transitions:
+# the program's main window, unchanged, with a clock on its frames (the end
+# of each paint event), its resizes and the saves it makes.
+set -euo pipefail
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=$(cd "${1:-$root/build}" && pwd)
+display=":${2:-95}"
+runs=${3:-2}
+builds=("$build")
+[[ -z "${4:-}" ]] || builds+=("$(cd "$4" && pwd)")
+for b in "${builds[@]}"; do
+    [[ -x "$b/bench/bench_transitions" ]] || { echo "build bench_transitions in $b first" >&2; exit 1; }
+done
+command -v xdotool >/dev/null || { echo "needs xdotool (tools/deps.sh --test)" >&2; exit 1; }
+
+source "$root/bench/xvfb_session.sh"
+start_xvfb "$display" 3840x2200
+cp -r "$root/resources/pic" "$work/pic"
+# Other pictures for the saves: the same eight under other names, so each
+# is a new file to decode.
+mkdir "$work/other"
+for k in 0 1 2 3 4 5 6 7; do
+    cp "$root/resources/pic/$(((k + 3) % 8)).png" "$work/other/$k.png"
+done
+
+# xdotool sizes windows in the screen's pixels: 1920 x 1080 and 3840 x 2160
+# at every scale, and back to 500 x 500 of the window's own (750 x 750 at 1.5).
+small_size() { awk -v s="$1" 'BEGIN { n = int(500 * s); print n "x" n }'; }
+
+# run BUILD SCALE: drives one window through its transitions; its log goes to $work/log.
+run() {
+    local bin=$1/bench/bench_transitions scale=$2 saves="" wid size
+    # At scale 1 the saves come while the window is 3840 x 2160 (20 to 30 s).
+    [[ "$scale" != 1 ]] || saves="--save-at 20000:pictures,25000:font,30000:both"
+    (cd "$work" && QT_SCALE_FACTOR=$scale exec "$bin" --size 500x500 --quit-at 40000 --pictures "$work/other" \
+        $saves >"$work/log" 2>/dev/null) &
+    app_pid=$!
+    wid=$(xdotool search --sync --onlyvisible --pid "$app_pid" 2>/dev/null | head -n 1)
+    local small
+    small=$(small_size "$scale")
+    for size in 1920x1080 "$small" 3840x2160; do
+        sleep 5
+        xdotool windowsize "$wid" "${size%x*}" "${size#*x}"
+    done
+    sleep 20
+    xdotool windowsize "$wid" "${small%x*}" "${small#*x}"
+    wait "$app_pid" || true
+    app_pid=""
+}
+
+# Per transition: the first frame after it, the longest time without a frame
+# from it to 4 s later, and the frames in those 4 s.
+report() {
+    awk -v label="$1" '
+        $1 == "exposed" { n++; t[n] = $2; what[n] = "start" }
+        $1 == "resize" && $3 != last { last = $3; if (seen++) { n++; t[n] = $2; what[n] = "resize to " $3 } }
+        $1 == "save" { n++; t[n] = $2; what[n] = "save: " $3 }
+        $1 == "frame" { frames[++f] = $2 }
+        END {
+            for (i = 1; i <= n; i++) {
+                t0 = t[i]; first = -1; gap = 0; count = 0; prev = t0
+                for (j = 1; j <= f; j++) {
+                    if (frames[j] <= t0 || frames[j] > t0 + 4000) continue
+                    if (first < 0) first = frames[j] - t0
+                    if (frames[j] - prev > gap) gap = frames[j] - prev
+                    prev = frames[j]; count++
+                }
+                if (t0 + 4000 - prev > gap) gap = t0 + 4000 - prev
+                printf "%-24s | %-22s | first frame %5s ms | longest gap %4d ms | %3d repaints in 4 s\n",
+                    label, what[i], first < 0 ? "-" : first, gap, count
+            }
+        }' "$work/log"
+}
+
+echo "transitions under Xvfb: the first frame after each, the longest gap and the repaints in the 4 s after it"
+for run_number in $(seq "$runs"); do
+    for scale in 1 1.5 2; do
+        for b in "${builds[@]}"; do
+            run "$b" "$scale"
+            report "$(basename "$b") x$scale run $run_number"
+        done
+    done
+done
