@@ -254,7 +254,7 @@ int benchPhotos(const QString &program, QTextStream &out)
         ms.push_back(timeFrame(device, [&](QPainter &p) { renderer.paint(p, size, countersAt(i, true), table, font); }));
         probe.waitForDrawing();
         if (i == 0) {
-            probe.waitForPictures(); // the peak below includes the decodes
+            probe.waitForWork(); // the peak below includes the decodes and the frame cache
             firstFrameDecodes = probe.pictureDecodes();
         }
     }

@@ -29,6 +29,12 @@ void DiscAhead::drop()
     m_drawn.reset();
 }
 
+void DiscAhead::forget()
+{
+    drop();
+    m_spare = std::vector<QRgb>();
+}
+
 void DiscAhead::start(qreal angle, const QImage &disc)
 {
     drop();
@@ -53,6 +59,15 @@ void DiscAhead::keep(Pixels inside)
         return; // not drawn: the step draws the disc itself
     m_drawn = std::move(inside);
     emit drawn(m_angle);
+}
+
+void DiscAhead::offer(qreal angle, Pixels inside)
+{
+    drop();
+    if (!m_layout || !inside)
+        return;
+    m_angle = angle;
+    m_drawn = std::move(inside);
 }
 
 bool DiscAhead::take(qreal angle, QImage &frame)

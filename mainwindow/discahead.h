@@ -71,19 +71,30 @@ public:
     bool take(qreal angle, QImage &frame);
     // Forgets what was started, drawn or not.
     void drop();
+    // Forgets that too, and lets go of the copy's memory kept for the next
+    // one: for a wheel at rest.
+    void forget();
 
-protected:
-    bool event(QEvent *event) override;
+    // The pixels inside the band with disc turned by angle over the
+    // background, drawn into inside (its memory reused); null when dropped
+    // was set meanwhile or there was no memory for them. Any thread.
+    static std::shared_ptr<std::vector<QRgb>> draw(const Layout &layout, const QImage &disc, qreal angle,
+                                                   std::shared_ptr<std::vector<QRgb>> inside,
+                                                   const std::atomic<bool> &dropped);
+    // Takes pixels drawn for angle elsewhere, as if drawn here; the next
+    // take() for that angle writes them.
+    void offer(qreal angle, std::shared_ptr<std::vector<QRgb>> inside);
 
 signals:
     // The disc at angle is drawn and ready for its step.
     void drawn(qreal angle);
 
+protected:
+    bool event(QEvent *event) override;
+
 private:
     using Pixels = std::shared_ptr<std::vector<QRgb>>;
 
-    static Pixels draw(const Layout &layout, const QImage &disc, qreal angle, Pixels inside,
-                       const std::atomic<bool> &dropped);
     void keep(Pixels inside);
 
     QThreadPool &m_pool;

@@ -2,10 +2,10 @@
 #include "mainwindow/framecache.h"
 
 #include "mainwindow/artworkreach.h"
-#include "resources/builtinimages.h"
 
 #include <QPaintDevice>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPointF>
 #include <QRectF>
 #include <QTransform>
@@ -92,43 +92,55 @@ bool FrameCache::serves(const WheelGeometry &g) const
     return m_usable && g.innerPartsClearOf(m_bandInner / m_target.ratio);
 }
 
-// Works out, once per window size and target, where the ring can reach, and
-// draws the background. The reach is measured on the scaled artwork, so the
-// band is right for any artwork; the cache serves only where the disc stays
-// clear of the band.
-void FrameCache::prepare(const WheelGeometry &g, const Target &target, int ringDegreesPerStep,
-                         BuiltinImages &artwork)
+// Everything that depends on the window's size alone, in the order that
+// keeps the least memory at once: the scaled ring and the bands it fills are
+// the largest, and the scaled disc is not kept beside them. The reach is
+// measured on the scaled artwork, so the band is right for any artwork; the
+// cache serves only where the disc stays clear of the band.
+FrameCache FrameCache::build(const WheelGeometry &g, const Target &target, int ringDegreesPerStep, qreal discAngle,
+                             const std::atomic<bool> &dropped)
 {
-    *this = FrameCache(); // frees the last size's frame and bands first
-    m_window = g.window;
-    m_target = target;
-    m_ringDegreesPerStep = ringDegreesPerStep;
+    FrameCache c;
+    c.m_window = g.window;
+    c.m_target = target;
+    c.m_ringDegreesPerStep = ringDegreesPerStep;
+    c.m_wheel = g.ring.translated(g.centre);
     if (target.format == QImage::Format_Invalid || g.wheelSize < minWheelSize
-        || !artwork.isOpaque(BuiltinImages::Background) || !measure(g, artwork))
-        return;
-    m_frame = QImage(g.window * target.ratio, QImage::Format(target.format));
-    if (m_frame.isNull())
-        return; // out of memory for a frame this large: draw layer by layer
-    makeAreas(g, m_bandOuter);
-    keepBackground(g, artwork);
-    makeDiscLayout(g);
-    // Every angle a step reaches is a multiple of the step's greatest common
-    // divisor with a full turn.
-    m_anglesReachable = fullTurn / std::gcd(std::abs(ringDegreesPerStep % fullTurn), fullTurn);
-    m_usable = true;
+        || !c.m_artwork.isOpaque(BuiltinImages::Background) || !c.measure(g, dropped))
+        return c;
+    c.m_frame = QImage(g.window * target.ratio, QImage::Format(target.format));
+    if (c.m_frame.isNull())
+        return c; // out of memory for a frame this large: draw layer by layer
+    c.makeAreas(g);
+    if (!c.drawBackground(g))
+        return c;
+    c.makeDiscLayout(g);
+    if (!c.storeBands(g, ringDegreesPerStep, dropped))
+        return c;
+    c.m_disc = c.m_artwork.scaled(BuiltinImages::Disc, g.disc.size());
+    c.m_artwork.forgetDecoded(BuiltinImages::Disc);
+    c.m_builtDiscAngle = discAngle;
+    c.m_builtDisc = DiscAhead::draw(*c.m_discLayout, c.m_disc, discAngle, std::make_shared<std::vector<QRgb>>(),
+                                    dropped);
+    c.m_artwork.scaled(BuiltinImages::Badge, g.badge.size());
+    c.m_artwork.scaled(BuiltinImages::Pointer, g.pointer.size());
+    c.m_usable = !dropped;
+    return c;
 }
 
 // The band's radii and what the disc hides, in device pixels; false where
 // the disc reaches into the band.
-bool FrameCache::measure(const WheelGeometry &g, BuiltinImages &artwork)
+bool FrameCache::measure(const WheelGeometry &g, const std::atomic<bool> &dropped)
 {
-    const ArtworkReach disc = ArtworkReach::of(artwork.scaled(BuiltinImages::Disc, g.disc.size()), g.disc.topLeft());
-    artwork.release(BuiltinImages::Disc); // see drawBase()
-    const ArtworkReach ring = ArtworkReach::of(artwork.scaled(BuiltinImages::Ring, g.ring.size()), g.ring.topLeft());
-    // The scaled ring is kept until every band is stored, and made again
-    // only for a new size.
-    artwork.forgetDecoded(BuiltinImages::Ring);
-    if (ring.nearest < 0)
+    const ArtworkReach disc = ArtworkReach::of(m_artwork.scaled(BuiltinImages::Disc, g.disc.size()), g.disc.topLeft());
+    m_artwork.release(BuiltinImages::Disc);
+    m_artwork.forgetDecoded(BuiltinImages::Disc);
+    if (dropped)
+        return false;
+    // The scaled ring is kept until every band is stored.
+    const ArtworkReach ring = ArtworkReach::of(m_artwork.scaled(BuiltinImages::Ring, g.ring.size()), g.ring.topLeft());
+    m_artwork.forgetDecoded(BuiltinImages::Ring);
+    if (ring.nearest < 0 || dropped)
         return false;
     // An artwork pixel covers ratio device pixels.
     const qreal ratio = m_target.ratio;
@@ -140,26 +152,30 @@ bool FrameCache::measure(const WheelGeometry &g, BuiltinImages &artwork)
     return disc.farthest * ratio + margin < m_bandInner;
 }
 
-void FrameCache::makeAreas(const WheelGeometry &g, double outer)
+void FrameCache::makeAreas(const WheelGeometry &g)
 {
     const QPointF centre = QPointF(g.centre) * m_target.ratio;
-    m_bands = BandStore(Annulus(m_frame.size(), centre, m_bandInner, outer));
+    m_bands = BandStore(Annulus(m_frame.size(), centre, m_bandInner, m_bandOuter));
     m_ringArea = windowArea(m_bands.band(), m_target.ratio, g.window);
-    m_wheelArea = windowArea(Annulus(m_frame.size(), centre, 0, outer), m_target.ratio, g.window);
+    m_wheelArea = windowArea(Annulus(m_frame.size(), centre, 0, m_bandOuter), m_target.ratio, g.window);
 }
 
 // Outside the wheel and the band the frame keeps its background for good;
 // inside, each wheel step starts again from the background kept here.
-void FrameCache::keepBackground(const WheelGeometry &g, BuiltinImages &artwork)
+bool FrameCache::drawBackground(const WheelGeometry &g)
 {
+    const QImage &background = m_artwork.scaled(BuiltinImages::Background, g.window);
+    if (background.isNull())
+        return false;
     {
         QImage view = frameAsTarget();
         QPainter p(&view);
-        WheelScene::drawBackground(p, g, artwork.scaled(BuiltinImages::Background, g.window));
+        WheelScene::drawBackground(p, g, background);
     }
-    artwork.release(BuiltinImages::Background);
+    m_artwork.release(BuiltinImages::Background);
     m_bands.store(backgroundBand, m_frame);
     m_angleInFrame = backgroundBand;
+    return true;
 }
 
 // Between the radii the disc hides, it draws opaque pixels over whatever lies
@@ -184,9 +200,30 @@ void FrameCache::makeDiscLayout(const WheelGeometry &g)
     m_discLayout = std::move(layout);
 }
 
-bool FrameCache::storingRing() const
+// Finishes the band for each angle the ring's step reaches in the frame
+// itself: with the band reset to plain background, drawing the ring over the
+// whole frame changes only the band, and samples exactly as in the full
+// scene, since the frame has the target's size and scale. Every angle a step
+// reaches is a multiple of the step's greatest common divisor with a turn.
+bool FrameCache::storeBands(const WheelGeometry &g, int ringDegreesPerStep, const std::atomic<bool> &dropped)
 {
-    return m_bands.storedCount() < m_anglesReachable + 1; // and the background's
+    const int step = std::gcd(std::abs(ringDegreesPerStep % fullTurn), fullTurn);
+    const QImage &ring = m_artwork.scaled(BuiltinImages::Ring, g.ring.size());
+    for (int angle = 0; angle < fullTurn; angle += step) {
+        if (dropped)
+            return false;
+        m_bands.apply(backgroundBand, m_frame);
+        {
+            QImage view = frameAsTarget();
+            QPainter p(&view);
+            WheelScene::drawRing(p, g, ring, angle);
+        }
+        m_bands.store(angle, m_frame);
+    }
+    m_bands.doneStoring();
+    m_artwork.release(BuiltinImages::Ring);
+    m_bands.apply(backgroundBand, m_frame);
+    return true;
 }
 
 // Draws the frame without the ring, in the order of the full scene, over the
@@ -197,7 +234,7 @@ bool FrameCache::storingRing() const
 // band alone at one angle does at every other.
 void FrameCache::drawBase(const WheelGeometry &g, const WheelScene::Angles &angles, const PrizeTable &table,
                           const QFont &labelFont, const WheelScene::Pictures &pictures, const Content &content,
-                          BuiltinImages &artwork, DiscAhead &ahead)
+                          DiscAhead &ahead)
 {
     const bool partsChanged = !m_baseValid || !content.sameBesidesAngles(m_content);
     m_content = content;
@@ -208,62 +245,33 @@ void FrameCache::drawBase(const WheelGeometry &g, const WheelScene::Angles &angl
         m_discLayout->underMiddle.restore(m_frame);
         m_discLayout->underRim.restore(m_frame);
     }
-    drawParts(g, angles, table, labelFont, pictures, artwork, discInPlace);
+    drawParts(g, angles, table, labelFont, pictures, discInPlace);
     m_baseValid = true;
     if (partsChanged || !m_baseClean)
         m_baseClean = m_bands.matches(m_angleInFrame, m_frame);
 }
 
 void FrameCache::drawParts(const WheelGeometry &g, const WheelScene::Angles &angles, const PrizeTable &table,
-                           const QFont &labelFont, const WheelScene::Pictures &pictures, BuiltinImages &artwork,
-                           bool discInPlace)
+                           const QFont &labelFont, const WheelScene::Pictures &pictures, bool discInPlace)
 {
-    {
-        QImage view = frameAsTarget();
-        QPainter p(&view);
-        if (!discInPlace)
-            WheelScene::drawDisc(p, g, artwork.scaled(BuiltinImages::Disc, g.disc.size()), angles.disc);
-        WheelScene::drawBadgeAndPointer(p, g, artwork.scaled(BuiltinImages::Badge, g.badge.size()),
-                                        artwork.scaled(BuiltinImages::Pointer, g.pointer.size()));
-        WheelScene::drawLabels(p, g, angles.labels, table, pictures, labelFont);
-    }
-    // The scaled ring and disc are the two largest images; the ring's is let
-    // go once every angle a step reaches has its band, and until then the
-    // disc's is not kept beside it.
-    if (storingRing())
-        artwork.release(BuiltinImages::Disc);
-    else
-        artwork.forgetDecoded(BuiltinImages::Disc); // its scaled copy is kept from now on
+    QImage view = frameAsTarget();
+    QPainter p(&view);
+    if (!discInPlace)
+        WheelScene::drawDisc(p, g, m_disc, angles.disc);
+    WheelScene::drawBadgeAndPointer(p, g, m_artwork.scaled(BuiltinImages::Badge, g.badge.size()),
+                                    m_artwork.scaled(BuiltinImages::Pointer, g.pointer.size()));
+    WheelScene::drawLabels(p, g, angles.labels, table, pictures, labelFont);
 }
 
-void FrameCache::showRing(const WheelGeometry &g, int angle, BuiltinImages &artwork)
+bool FrameCache::showRing(int angle)
 {
     if (m_angleInFrame == angle)
-        return;
-    if (m_bands.has(angle))
-        m_bands.apply(angle, m_frame);
-    else
-        finishRingAngle(g, angle, artwork);
+        return true;
+    if (!m_bands.has(angle))
+        return false;
+    m_bands.apply(angle, m_frame);
     m_angleInFrame = angle;
-}
-
-// Finishes the band for a new ring angle in the frame itself: with the band
-// reset to plain background, drawing the ring over the whole frame changes
-// only the band, and samples exactly as in the full scene, since the frame
-// has the target's size and scale.
-void FrameCache::finishRingAngle(const WheelGeometry &g, int angle, BuiltinImages &artwork)
-{
-    m_bands.apply(backgroundBand, m_frame);
-    {
-        QImage view = frameAsTarget();
-        QPainter p(&view);
-        WheelScene::drawRing(p, g, artwork.scaled(BuiltinImages::Ring, g.ring.size()), angle);
-    }
-    m_bands.store(angle, m_frame);
-    if (!storingRing()) { // scaled again only for an angle no step reaches
-        artwork.release(BuiltinImages::Ring);
-        m_bands.doneStoring();
-    }
+    return true;
 }
 
 // The frame holds the target's device pixels: undo the target's scale so
@@ -276,6 +284,40 @@ void FrameCache::blit(QPainter &painter) const
         painter.setWorldTransform(QTransform::fromScale(1 / m_target.ratio, 1 / m_target.ratio));
     painter.drawImage(0, 0, m_frame);
     painter.restore();
+}
+
+// The previous frame's wheel, the ring's square, scaled to the ring's square
+// in the new window: the same factor across and down, so it stays round.
+// Only the circle the ring stands in is taken: the square's corners held the
+// old window's background, which would show as a patch on the new one.
+void FrameCache::drawStandIn(QPainter &painter, const WheelGeometry &now, const QImage &background) const
+{
+    const qreal r = m_target.ratio;
+    const QRectF from(m_wheel.x() * r, m_wheel.y() * r, m_wheel.width() * r, m_wheel.height() * r);
+    const QRect to = standInWheel(now);
+    painter.save();
+    painter.resetTransform();
+    painter.drawImage(QRect(QPoint(0, 0), now.window), background);
+    QPainterPath round;
+    round.addEllipse(QRectF(to));
+    painter.setClipPath(round, Qt::IntersectClip);
+    painter.drawImage(QRectF(to), m_frame, from);
+    painter.restore();
+}
+
+QRegion FrameCache::standInRingArea(const WheelGeometry &now) const
+{
+    const QRect to = standInWheel(now);
+    const qreal scale = qreal(to.width()) / m_wheel.width();
+    QRegion area;
+    for (const QRect &r : m_ringArea) {
+        const QRectF from = QRectF(r).translated(-m_wheel.topLeft());
+        const QRectF scaled(to.x() + from.x() * scale, to.y() + from.y() * scale, from.width() * scale,
+                            from.height() * scale);
+        // A pixel more all round: the scaled draw samples the nearest source pixel.
+        area += scaled.toAlignedRect().adjusted(-1, -1, 1, 1);
+    }
+    return area & to;
 }
 
 QImage FrameCache::frameAsTarget()

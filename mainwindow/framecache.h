@@ -6,27 +6,32 @@
 #include "mainwindow/wheelgeometry.h"
 #include "mainwindow/wheelscene.h"
 #include "prizes/prizetable.h"
+#include "resources/builtinimages.h"
 
 #include <QFont>
 #include <QImage>
+#include <QRect>
 #include <QRegion>
 #include <QSize>
 #include <QString>
 
 #include <array>
+#include <atomic>
 #include <memory>
+#include <vector>
 
-class BuiltinImages;
 class QPainter;
 
 // What is kept for one window size and target so that a frame costs one
 // blit: everything but the ring as one finished frame at the target's own
-// device pixels, and the ring's band finished for each ring angle. A ring
-// step writes its band into the frame; a wheel step draws the disc, badge
-// and labels again over the background kept under the wheel, or writes in
-// the disc drawn ahead for it. It serves only where that gives exactly the
-// pixels of the whole scene: a large enough window, a 32-bit target, the
-// disc and the labels clear of the ring's band.
+// device pixels, and the ring's band finished for every angle the ring's
+// step reaches. A ring step writes its band into the frame; a wheel step
+// draws the disc, badge and labels again over the background kept under the
+// wheel, or writes in the disc drawn ahead for it. It serves only where that
+// gives exactly the pixels of the whole scene: a large enough window, a
+// 32-bit target, the disc and the labels clear of the ring's band.
+//
+// It is built whole, off the window's thread, and serves from then on.
 class FrameCache
 {
 public:
@@ -58,51 +63,70 @@ public:
         bool sameBesidesAngles(const Content &o) const;
     };
 
-    // True when the cache is set up for this window, target and ring step.
-    bool isFor(QSize window, const Target &target, int ringDegreesPerStep) const;
-    // Sets up for them, forgetting everything kept before: works out where
-    // the ring reaches and draws the background.
-    void prepare(const WheelGeometry &g, const Target &target, int ringDegreesPerStep, BuiltinImages &artwork);
-    // What the disc drawn ahead is drawn into; none where the cache does
-    // not serve.
-    std::shared_ptr<const DiscAhead::Layout> discLayout() const { return m_discLayout; }
+    // Builds what is kept for g's window, the target and the ring's step:
+    // the artwork scaled, the background, every band of the ring. Runs on a
+    // worker; stops early, serving nothing, once dropped is set.
+    // The disc is drawn ahead at discAngle, for the first frame to take in.
+    static FrameCache build(const WheelGeometry &g, const Target &target, int ringDegreesPerStep, qreal discAngle,
+                            const std::atomic<bool> &dropped);
 
+    // True when the cache was built for this window, target and ring step.
+    bool isFor(QSize window, const Target &target, int ringDegreesPerStep) const;
     // True when a blit of the frame can show g's scene exactly, as far as
     // the window and the parts' reach tell.
     bool serves(const WheelGeometry &g) const;
+
+    // What the disc drawn ahead is drawn into, and the disc it draws; none
+    // where the cache does not serve.
+    std::shared_ptr<const DiscAhead::Layout> discLayout() const { return m_discLayout; }
+    const QImage &disc() const { return m_disc; }
+    // The disc drawn ahead while the cache was built, and the angle it is at;
+    // handed over once.
+    qreal builtDiscAngle() const { return m_builtDiscAngle; }
+    std::shared_ptr<std::vector<QRgb>> takeBuiltDisc() { return std::move(m_builtDisc); }
+
     // True when the frame holds content.
     bool holds(const Content &content) const { return m_baseValid && content == m_content; }
     // Draws content into the frame: the disc (or the copy drawn ahead for
     // its angle), the badge and pointer, the labels.
     void drawBase(const WheelGeometry &g, const WheelScene::Angles &angles, const PrizeTable &table,
                   const QFont &labelFont, const WheelScene::Pictures &pictures, const Content &content,
-                  BuiltinImages &artwork, DiscAhead &ahead);
+                  DiscAhead &ahead);
     // False when the last base drew into the ring's band (names reaching
     // out that far): then the frame cannot serve.
     bool baseLeavesBandClear() const { return m_baseClean; }
-    // True while the ring's first turn is stored: the scaled ring is kept,
-    // and the scaled disc is not kept beside it.
-    bool storingRing() const;
 
-    // Puts the ring at angle into the frame, finishing its band first if it
-    // has none yet.
-    void showRing(const WheelGeometry &g, int angle, BuiltinImages &artwork);
+    // Puts the ring at angle into the frame; false when the ring's step
+    // never reaches that angle.
+    bool showRing(int angle);
+    // True when the frame shows a whole wheel, which can stand in for it
+    // in a window of another size.
+    bool canStandIn() const { return m_usable && m_baseValid && m_baseClean; }
     // Draws the frame onto the painter's device pixels, one to one.
     void blit(QPainter &painter) const;
+    // Draws, for a window of another size, the last frame's wheel scaled
+    // uniformly and centred where the wheel now stands, over the background
+    // stretched to the window as the wheel's own is: what the window shows
+    // while the cache for its new size is built.
+    void drawStandIn(QPainter &painter, const WheelGeometry &now, const QImage &background) const;
+    // Where drawStandIn() draws the wheel, in now's window.
+    static QRect standInWheel(const WheelGeometry &now) { return now.ring.translated(now.centre); }
+    // Where a ring step changes the stand-in in now's window: the ring's
+    // band, scaled as the wheel is.
+    QRegion standInRingArea(const WheelGeometry &now) const;
 
     // The window pixels a ring step changes, and a wheel step.
     QRegion ringArea() const { return m_ringArea; }
     QRegion wheelArea() const { return m_wheelArea; }
 
 private:
-    bool measure(const WheelGeometry &g, BuiltinImages &artwork);
-    void makeAreas(const WheelGeometry &g, double outer);
-    void keepBackground(const WheelGeometry &g, BuiltinImages &artwork);
+    bool measure(const WheelGeometry &g, const std::atomic<bool> &dropped);
+    void makeAreas(const WheelGeometry &g);
+    bool drawBackground(const WheelGeometry &g);
     void makeDiscLayout(const WheelGeometry &g);
+    bool storeBands(const WheelGeometry &g, int ringDegreesPerStep, const std::atomic<bool> &dropped);
     void drawParts(const WheelGeometry &g, const WheelScene::Angles &angles, const PrizeTable &table,
-                   const QFont &labelFont, const WheelScene::Pictures &pictures, BuiltinImages &artwork,
-                   bool discInPlace);
-    void finishRingAngle(const WheelGeometry &g, int angle, BuiltinImages &artwork);
+                   const QFont &labelFont, const WheelScene::Pictures &pictures, bool discInPlace);
     // The frame as a target of the window's size: what is drawn into it
     // lands on the frame's device pixels as on the target's.
     QImage frameAsTarget();
@@ -111,16 +135,20 @@ private:
     Target m_target;
     int m_ringDegreesPerStep = 0;
     bool m_usable = false;
+    QRect m_wheel; // the ring's square, where the wheel stands in the window
 
     // In device pixels of the target, the radii first.
     double m_bandInner = 0;
     double m_bandOuter = 0;
     double m_hiddenFrom = 0; // the disc hides what lies under it between these
     double m_hiddenTo = 0;
-    int m_anglesReachable = 0; // ring angles the ring's step reaches
     BandStore m_bands;
     std::shared_ptr<const DiscAhead::Layout> m_discLayout; // holds the background under the disc
     QImage m_frame; // everything but the ring, and the band at m_angleInFrame
+    BuiltinImages m_artwork; // scaled to this size: the disc, the badge and the pointer
+    QImage m_disc;
+    qreal m_builtDiscAngle = 0;
+    std::shared_ptr<std::vector<QRgb>> m_builtDisc;
 
     QRegion m_ringArea;
     QRegion m_wheelArea;

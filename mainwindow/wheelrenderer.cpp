@@ -12,19 +12,21 @@
 namespace {
 
 constexpr int fullTurn = 360;
+// A frame cache built while the disc of the next step is drawn ahead: both
+// at once, each on a core of its own where the machine has two.
+constexpr int drawingThreads = 2;
 
 } // namespace
 
 WheelRenderer::WheelRenderer(QObject *parent)
     : QObject(parent), m_ahead(m_drawing)
 {
-    // One worker: the disc of the next step is all it draws, and it draws
-    // at the window's own priority, as a coming frame waits for it.
-    m_drawing.setMaxThreadCount(1);
+    m_drawing.setMaxThreadCount(drawingThreads);
 }
 
 WheelRenderer::~WheelRenderer()
 {
+    OffThread::drop(m_building);
     m_ahead.drop();
     m_drawing.clear();
     m_drawing.waitForDone();
@@ -45,10 +47,7 @@ WheelRenderer::Path WheelRenderer::paint(QPainter &painter, QSize size, const Co
     now.content.prizes = table.prizes;
     const WheelScene::Pictures pictures = fetchPictures(g, table, now.content);
     now.ringAngle = int(angles.ring); // whole degrees, within a turn
-    now.path = drawFromCache(painter, g, c, angles, table, labelFont, pictures, now) ? Path::FrameCache
-                                                                                    : Path::Layers;
-    if (now.path == Path::Layers)
-        drawLayers(painter, g, angles, table, labelFont, pictures);
+    now.path = drawFrame(painter, g, c, angles, table, labelFont, pictures, now);
     noteShown(now);
     return now.path;
 }
@@ -70,42 +69,108 @@ WheelScene::Pictures WheelRenderer::fetchPictures(const WheelGeometry &g, const 
     return pictures;
 }
 
+// The frame cache where it is built for this window and serves it; else,
+// while it is built, the stand-in; else layer by layer.
+WheelRenderer::Path WheelRenderer::drawFrame(QPainter &painter, const WheelGeometry &g, const Counters &c,
+                                             const WheelScene::Angles &angles, const PrizeTable &table,
+                                             const QFont &labelFont, const WheelScene::Pictures &pictures,
+                                             const Shown &now)
+{
+    if (now.target.format != QImage::Format_Invalid) {
+        const bool built = m_frames && m_frames->isFor(g.window, now.target, c.ringDegreesPerStep);
+        if (!built)
+            buildFor(g, now.target, c.ringDegreesPerStep, angles.disc);
+        if (built && drawFromCache(painter, g, c, angles, table, labelFont, pictures, now))
+            return Path::FrameCache;
+        if (!built && drawStandIn(painter, g, now))
+            return Path::StandIn;
+    }
+    drawLayers(painter, g, angles, table, labelFont, pictures);
+    return Path::Layers;
+}
+
 bool WheelRenderer::drawFromCache(QPainter &painter, const WheelGeometry &g, const Counters &c,
                                   const WheelScene::Angles &angles, const PrizeTable &table, const QFont &labelFont,
                                   const WheelScene::Pictures &pictures, const Shown &now)
 {
-    if (now.target.format == QImage::Format_Invalid)
+    if (!m_frames->serves(g))
         return false;
-    if (!m_frames.isFor(g.window, now.target, c.ringDegreesPerStep)) {
-        m_ahead.reset(nullptr);
-        m_frames.prepare(g, now.target, c.ringDegreesPerStep, m_artwork);
-        m_ahead.reset(m_frames.discLayout());
+    if (!m_frames->holds(now.content)) {
+        m_frames->drawBase(g, angles, table, labelFont, pictures, now.content, m_ahead);
+        if (!m_frames->baseLeavesBandClear())
+            return false;
     }
-    if (!m_frames.serves(g))
+    drawAheadFrom(c);
+    if (!m_frames->showRing(now.ringAngle))
         return false;
-    if (!m_frames.holds(now.content)) {
-        m_frames.drawBase(g, angles, table, labelFont, pictures, now.content, m_artwork, m_ahead);
-        drawAheadFrom(g, c);
-    }
-    if (!m_frames.baseLeavesBandClear())
-        return false;
-    m_frames.showRing(g, now.ringAngle, m_artwork);
-    m_frames.blit(painter);
+    m_frames->blit(painter);
     return true;
 }
 
-// A spin turns the wheel one step back at a time, so the next step's disc
-// is known. Not while the ring's first turn is stored: the scaled ring and
-// disc are not kept side by side.
-void WheelRenderer::drawAheadFrom(const WheelGeometry &g, const Counters &c)
+// Only from a frame that shows a whole wheel. The ring keeps turning in it;
+// the wheel shows as it last stood.
+bool WheelRenderer::drawStandIn(QPainter &painter, const WheelGeometry &g, const Shown &now)
 {
-    if (!m_frames.baseLeavesBandClear() || m_frames.storingRing() || c.wheelStep == std::numeric_limits<int>::min())
+    if (!m_frames || !m_frames->canStandIn() || !m_frames->showRing(now.ringAngle))
+        return false;
+    m_frames->drawStandIn(painter, g, m_artwork.source(BuiltinImages::Background));
+    return true;
+}
+
+bool WheelRenderer::event(QEvent *event)
+{
+    return OffThread::deliver(event) || QObject::event(event);
+}
+
+// Starts building the frame cache for a window, unless it is already being
+// built; a build for another window is dropped.
+void WheelRenderer::buildFor(const WheelGeometry &g, const FrameCache::Target &target, int ringDegreesPerStep,
+                             qreal discAngle)
+{
+    if (m_building && m_buildingFor.window == g.window && m_buildingFor.target == target
+        && m_buildingFor.ringDegreesPerStep == ringDegreesPerStep)
         return;
+    OffThread::drop(m_building);
+    m_buildingFor = { g.window, target, ringDegreesPerStep };
+    m_building = OffThread::run(
+        m_drawing, this,
+        [g, target, ringDegreesPerStep, discAngle](const std::atomic<bool> &dropped) {
+            return std::make_shared<FrameCache>(FrameCache::build(g, target, ringDegreesPerStep, discAngle, dropped));
+        },
+        [this](std::shared_ptr<FrameCache> cache) { adopt(std::move(cache)); });
+}
+
+// The artwork scaled for drawing layer by layer goes with the frame cache's
+// coming: the cache keeps what it draws from.
+void WheelRenderer::adopt(std::shared_ptr<FrameCache> cache)
+{
+    m_building.reset();
+    m_ahead.reset(nullptr);
+    m_frames = std::move(cache);
+    m_ahead.reset(m_frames->discLayout());
+    // The first frame takes in the disc drawn with the cache, should the
+    // wheel still stand where it did then.
+    m_ahead.offer(m_frames->builtDiscAngle(), m_frames->takeBuiltDisc());
+    for (int image = 0; image < BuiltinImages::imageCount; ++image)
+        m_artwork.release(BuiltinImages::Image(image));
+    m_artwork.forgetDecoded(BuiltinImages::Ring);
+    m_artwork.forgetDecoded(BuiltinImages::Disc);
+    emit frameCacheReady();
+}
+
+// A spin turns the wheel one step back at a time, so the next step's disc
+// is known; at rest there is none, and the copy's memory goes.
+void WheelRenderer::drawAheadFrom(const Counters &c)
+{
+    if (!c.spinning || c.wheelStep == std::numeric_limits<int>::min()) {
+        m_ahead.forget();
+        return;
+    }
     Counters next = c;
     next.wheelStep -= 1;
     const qreal angle = anglesAt(next).disc;
     if (!m_ahead.has(angle))
-        m_ahead.start(angle, m_artwork.scaled(BuiltinImages::Disc, g.disc.size()));
+        m_ahead.start(angle, m_frames->disc());
 }
 
 void WheelRenderer::drawLayers(QPainter &painter, const WheelGeometry &g, const WheelScene::Angles &angles,
@@ -116,14 +181,17 @@ void WheelRenderer::drawLayers(QPainter &painter, const WheelGeometry &g, const 
 
 void WheelRenderer::noteShown(const Shown &now)
 {
-    const bool sameFrame = now.content == m_shown.content && now.ringAngle == m_shown.ringAngle;
-    if (now.window != m_shown.window || now.target != m_shown.target || now.path != m_shown.path
-        || (now.path == Path::Layers && !sameFrame))
+    const bool sameWay = now.window == m_shown.window && now.target == m_shown.target && now.path == m_shown.path;
+    const bool sameContent = now.content == m_shown.content;
+    const bool sameRing = now.ringAngle == m_shown.ringAngle;
+    if (!sameWay || (now.path == Path::Layers && !(sameContent && sameRing)))
         m_lastChange = QRect(QPoint(0, 0), now.window);
-    else if (!(now.content == m_shown.content))
-        m_lastChange = m_frames.wheelArea();
-    else if (now.ringAngle != m_shown.ringAngle)
-        m_lastChange = m_frames.ringArea();
+    else if (now.path == Path::StandIn) // the wheel shows as it last stood; only the ring turns
+        m_lastChange = sameRing ? QRegion() : ringStepArea(now.window);
+    else if (!sameContent)
+        m_lastChange = m_frames->wheelArea();
+    else if (!sameRing)
+        m_lastChange = m_frames->ringArea();
     else
         m_lastChange = QRegion();
     m_shown = now;
@@ -131,16 +199,20 @@ void WheelRenderer::noteShown(const Shown &now)
 
 QRegion WheelRenderer::ringStepArea(QSize window) const
 {
-    if (m_shown.path == Path::FrameCache && m_shown.window == window)
-        return m_frames.ringArea();
+    if (m_shown.window != window)
+        return QRect(QPoint(0, 0), window);
+    if (m_shown.path == Path::FrameCache)
+        return m_frames->ringArea();
+    if (m_shown.path == Path::StandIn)
+        return m_frames->standInRingArea(WheelGeometry::compute(window.width(), window.height(), 0));
     return QRect(QPoint(0, 0), window);
 }
 
 QRegion WheelRenderer::wheelStepArea(QSize window) const
 {
     if (m_shown.path == Path::FrameCache && m_shown.window == window)
-        return m_frames.wheelArea();
-    return QRect(QPoint(0, 0), window);
+        return m_frames->wheelArea();
+    return ringStepArea(window);
 }
 
 WheelScene::Angles WheelRenderer::anglesAt(const Counters &c)

@@ -8,20 +8,27 @@
 #include "pictures/picturecache.h"
 #include "prizes/prizetable.h"
 #include "resources/builtinimages.h"
+#include "work/offthread.h"
 
 #include <QObject>
 #include <QRegion>
 #include <QSize>
 #include <QThreadPool>
 
+#include <memory>
+
 class QFont;
 class QPainter;
 
 // Draws the wheel scene from the animation counters and the prize table: a
 // blit of the frame cache where that gives exactly the pixels of the whole
-// scene, and the scene layer by layer from artwork scaled once otherwise. It
-// tells the window where each frame changed, so that only that is repainted,
-// and draws the disc of the wheel's next step ahead during a spin.
+// scene, and the scene layer by layer from artwork scaled once otherwise. The
+// frame cache for a new window size is built on a worker; meanwhile the
+// window shows the last frame's wheel scaled to the new size (the stand-in),
+// with the ring turning all along: drawing layer by layer would first scale
+// the artwork to the new size, which takes longer than a frame. It tells the window where each frame changed, so that only that
+// is repainted, and during a spin draws the disc of the wheel's next step
+// ahead.
 class WheelRenderer : public QObject
 {
     Q_OBJECT
@@ -33,12 +40,14 @@ public:
         int wheelStep = 0; // goes negative while spinning
         int ringDegreesPerStep = 10;
         int wheelDegreesPerStep = 45;
+        bool spinning = false; // the wheel steps on: its next disc is worth drawing ahead
     };
 
     // How a frame was drawn.
     enum class Path {
         FrameCache, // the finished frame with the ring's band written in
-        Layers,     // layer by layer, where the frame cache would not be exact
+        Layers,     // layer by layer, where the frame cache would not be exact or is not built yet
+        StandIn,    // the last frame's wheel scaled, while the frame cache for a new size is built
     };
 
     explicit WheelRenderer(QObject *parent = nullptr);
@@ -52,6 +61,8 @@ public:
     PictureCache &pictures() { return m_pictures; }
     // The disc drawn ahead for the wheel's next step.
     const DiscAhead &discAhead() const { return m_ahead; }
+    // True while a frame cache is being built.
+    bool building() const { return bool(m_building); }
 
     // The angles a frame shows. The ring's is reduced to a turn, so that it
     // stays exact however long the ring has been turning. The wheel keeps its
@@ -62,7 +73,8 @@ public:
     // Where, in a window of the given size, the next frame can differ from
     // the last one painted when only the ring steps, or when the wheel steps
     // as well: the ring's band or the wheel's square while frames come from
-    // the frame cache, the whole window otherwise.
+    // the frame cache, the wheel's square while the stand-in shows, the
+    // whole window otherwise.
     QRegion ringStepArea(QSize window) const;
     QRegion wheelStepArea(QSize window) const;
 
@@ -70,6 +82,14 @@ public:
     // empty when they are the same. A frame can change beyond what a step
     // alone changes: a picture that finished decoding, an edited prize.
     QRegion lastChange() const { return m_lastChange; }
+
+signals:
+    // The frame cache for the window's size is built: the next frame can be
+    // the exact one.
+    void frameCacheReady();
+
+protected:
+    bool event(QEvent *event) override;
 
 private:
     // Tests put a marked disc in place of the one drawn ahead, to see that a
@@ -87,23 +107,39 @@ private:
         int ringAngle = -1;
     };
 
+    // What a frame cache is built for.
+    struct Build
+    {
+        QSize window;
+        FrameCache::Target target;
+        int ringDegreesPerStep = 0;
+    };
+
     WheelScene::Pictures fetchPictures(const WheelGeometry &g, const PrizeTable &table,
                                        FrameCache::Content &content);
+    Path drawFrame(QPainter &painter, const WheelGeometry &g, const Counters &counters,
+                   const WheelScene::Angles &angles, const PrizeTable &table, const QFont &labelFont,
+                   const WheelScene::Pictures &pictures, const Shown &now);
     bool drawFromCache(QPainter &painter, const WheelGeometry &g, const Counters &counters,
                        const WheelScene::Angles &angles, const PrizeTable &table, const QFont &labelFont,
                        const WheelScene::Pictures &pictures, const Shown &now);
-    void drawAheadFrom(const WheelGeometry &g, const Counters &counters);
+    bool drawStandIn(QPainter &painter, const WheelGeometry &g, const Shown &now);
+    void buildFor(const WheelGeometry &g, const FrameCache::Target &target, int ringDegreesPerStep, qreal discAngle);
+    void adopt(std::shared_ptr<FrameCache> cache);
+    void drawAheadFrom(const Counters &counters);
     void drawLayers(QPainter &painter, const WheelGeometry &g, const WheelScene::Angles &angles,
                     const PrizeTable &table, const QFont &labelFont, const WheelScene::Pictures &pictures);
     void noteShown(const Shown &now);
 
-    QThreadPool m_drawing; // the disc drawn ahead
-    BuiltinImages m_artwork;
+    QThreadPool m_drawing; // frame caches, and the disc drawn ahead
+    BuiltinImages m_artwork; // scaled for drawing layer by layer
     PictureCache m_pictures;
     // What each prize drew in the last frame, drawn on while a new path's
     // picture decodes.
     WheelScene::Pictures m_lastPictures;
-    FrameCache m_frames;
+    std::shared_ptr<FrameCache> m_frames; // the last one built, maybe for another size
+    OffThread::Flag m_building;
+    Build m_buildingFor;
     DiscAhead m_ahead;
     Shown m_shown;
     QRegion m_lastChange;

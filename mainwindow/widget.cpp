@@ -34,6 +34,8 @@ Widget::Widget(QWidget *parent)
     // A decoded picture shows at once, and a save has every picture's file
     // looked at again (a file the watches missed, on a network share say).
     connect(&m_renderer.pictures(), &PictureCache::pictureReady, this, &Widget::onPictureReady);
+    // The frame cache for a new window size comes from a worker.
+    connect(&m_renderer, &WheelRenderer::frameCacheReady, this, QOverload<>::of(&QWidget::update));
     connect(settingsWindow.get(), &Form::prizesSaved, this, &Widget::onPrizesSaved);
 }
 
@@ -74,6 +76,7 @@ void Widget::on_pushButton_clicked()
     const int r = static_cast<int>(m_random->bounded(WheelMotion::sectorCount));
     resetAnimation();
     m_spinSteps = WheelMotion::spinStepsForDraw(r);
+    m_counters.spinning = true;
     spinTimer.stop();
     spinTimer.setInterval(m_spinInterval);
     spinTimer.start();
@@ -90,6 +93,7 @@ void Widget::onSpinTimeout()
     }
     if (WheelMotion::spinFinished(m_counters.wheelStep, m_spinSteps)) {
         spinTimer.stop();
+        m_counters.spinning = false;
         ui->pushButton->setEnabled(true);
     }
 }

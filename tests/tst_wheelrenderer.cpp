@@ -19,6 +19,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QRandomGenerator>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -78,6 +79,14 @@ Counters counters(int ringStep, int wheelStep)
     return c;
 }
 
+// The counters of a spin under way, whose next step is worth drawing ahead.
+Counters spinning(int ringStep, int wheelStep)
+{
+    Counters c = counters(ringStep, wheelStep);
+    c.spinning = true;
+    return c;
+}
+
 WheelGeometry geometryOf(QSize window, const PrizeTable &table)
 {
     return WheelGeometry::compute(window.width(), window.height(), table.fontSize);
@@ -98,6 +107,29 @@ QImage reference(QSize window, const Counters &c, const PrizeTable &table, const
     QPainter painter(&frame);
     ReferenceRenderer().paint(painter, window, c, table, font);
     return frame;
+}
+
+// The first device pixel that differs between two frames of a window
+// outside the window pixels said to have changed; empty when there is none.
+QString changeOutside(const QImage &was, const QImage &now, const QRegion &said, QSize window)
+{
+    const qreal pixelRatio = now.devicePixelRatio();
+    std::vector<bool> in(std::size_t(window.width()) * window.height(), false);
+    for (const QRect &r : said) {
+        const QRect inside = r & QRect(QPoint(0, 0), window);
+        for (int y = inside.top(); y <= inside.bottom(); ++y)
+            for (int x = inside.left(); x <= inside.right(); ++x)
+                in[std::size_t(y) * window.width() + x] = true;
+    }
+    for (int y = 0; y < now.height(); ++y) {
+        const auto *nowRow = reinterpret_cast<const QRgb *>(now.constScanLine(y));
+        const auto *wasRow = reinterpret_cast<const QRgb *>(was.constScanLine(y));
+        const int wy = int(y / pixelRatio);
+        for (int x = 0; x < now.width(); ++x)
+            if (nowRow[x] != wasRow[x] && !in[std::size_t(wy) * window.width() + int(x / pixelRatio)])
+                return QString("pixel %1, %2 changed").arg(x).arg(y);
+    }
+    return QString();
 }
 
 QImage reference(QSize window, const Counters &c, const PrizeTable &table)
@@ -219,6 +251,9 @@ private slots:
     void discDrawnAheadIsExact_data();
     void discDrawnAheadIsExact();
     void staysCloseForUnreducedAngles();
+    void aNewSizeShowsAStandInUntilBuilt_data();
+    void aNewSizeShowsAStandInUntilBuilt();
+    void aDragBuildsOnlyTheLastSize();
 
     void ringAngleAtExtremeSteps_data();
     void ringAngleAtExtremeSteps();
@@ -240,6 +275,7 @@ private slots:
 private:
     QString picturePath(int k) const { return m_dir.filePath(QString("prize%1.png").arg(k)); }
     QPoint pictureCentre(QSize window) const;
+    void checkStandIn(const QImage &frame, QSize window, int wheelStep) const;
 
     QTemporaryDir m_dir;
     PrizeTable m_table;
@@ -471,7 +507,7 @@ void TestWheelRenderer::fastFollowsEveryChange()
             QPainter painter(&programFrame);
             probe.paint(painter, window, c, table, font);
             changed += renderer.lastChange();
-            probe.waitForPictures();
+            probe.waitForWork();
             drawn = probe.paint(painter, window, c, table, font);
             changed += renderer.lastChange();
         }
@@ -488,22 +524,8 @@ void TestWheelRenderer::fastFollowsEveryChange()
             QVERIFY2((ringArea - wheelArea).isEmpty(), qPrintable(at));
         }
         if (before.size() == programFrame.size()) {
-            // The window pixels said to have changed, looked up per pixel below.
-            std::vector<bool> said(std::size_t(window.width()) * window.height(), false);
-            for (const QRect &r : changed) {
-                const QRect in = r & QRect(QPoint(0, 0), window);
-                for (int y = in.top(); y <= in.bottom(); ++y)
-                    for (int x = in.left(); x <= in.right(); ++x)
-                        said[std::size_t(y) * window.width() + x] = true;
-            }
-            for (int y = 0; y < programFrame.height(); ++y) {
-                const auto *now = reinterpret_cast<const QRgb *>(programFrame.constScanLine(y));
-                const auto *was = reinterpret_cast<const QRgb *>(before.constScanLine(y));
-                const int wy = int(y / pixelRatio);
-                for (int x = 0; x < programFrame.width(); ++x)
-                    if (now[x] != was[x] && !said[std::size_t(wy) * window.width() + int(x / pixelRatio)])
-                        QFAIL(qPrintable(QString("%1: pixel %2, %3 changed").arg(at).arg(x).arg(y)));
-            }
+            const QString unsaid = changeOutside(before, programFrame, changed, window);
+            QVERIFY2(unsaid.isEmpty(), qPrintable(at + ": " + unsaid));
         }
         before = programFrame;
     }
@@ -552,14 +574,14 @@ void TestWheelRenderer::discDrawnAheadIsExact()
         QPainter painter(&frame);
         probe.paintDecoded(painter, window, counters(0, 0), m_table, font);
     }
-    // Nothing is drawn ahead while the ring's first turn is stored.
+    // Nothing is drawn ahead while the wheel is at rest.
     for (int ring = 1; ring < 36; ++ring)
         paint(counters(ring, 0));
     QVERIFY(!probe.discDrawnAhead(discAngle(1)));
 
     for (int step = 1; step <= steps; ++step) {
         const QString at = QString("step %1").arg(step);
-        const Counters c = counters(step % 36, -step);
+        const Counters c = spinning(step % 36, -step);
         // Drawn by the time the step comes, as the spin's 30 ms allow.
         QCOMPARE(probe.waitForDiscAhead(discAngle(step)), step > 1);
         paint(c);
@@ -600,10 +622,10 @@ void TestWheelRenderer::discDrawnAheadIsExact()
     QVERIFY(!probe.discDrawnAhead(discAngle(next)));
 
     // The step after takes up what was drawn for it: marked, it shows.
-    paint(counters(0, -next));
+    paint(spinning(0, -next));
     constexpr QRgb mark = 0xff010203u;
     QVERIFY(probe.markDiscDrawnAhead(discAngle(next + 1), g.disc.size(), mark));
-    paint(counters(0, -(next + 1)));
+    paint(spinning(0, -(next + 1)));
     int marked = 0;
     for (int y = 0; y < frame.height(); ++y) {
         const auto *row = reinterpret_cast<const QRgb *>(frame.constScanLine(y));
@@ -612,21 +634,147 @@ void TestWheelRenderer::discDrawnAheadIsExact()
     QVERIFY2(marked > 0.5 * M_PI * discRadius * discRadius, qPrintable(QString::number(marked)));
 
     // A jump the spin did not predict.
-    const Counters jump = counters(5, -(steps + 3));
+    const Counters jump = spinning(5, -(steps + 3));
     paint(jump);
     QVERIFY(differingPixels(frame, reference(window, jump, m_table, font, target(window, f, pixelRatio))) == 0);
+    QVERIFY(probe.discDrawnAhead(discAngle(steps + 4)));
+
+    // The spin ends: the wheel at rest has no next step to draw.
+    paint(counters(6, -(steps + 3)));
+    QVERIFY(!probe.discDrawnAhead(discAngle(steps + 4)));
+    QVERIFY(!renderer.discAhead().drawing());
+    paint(spinning(7, -(steps + 3)));
     QVERIFY(probe.discDrawnAhead(discAngle(steps + 4)));
 
     // A new size forgets what was drawn for the last one.
     const QSize wider = window + QSize(40, 0);
     frame = target(wider, f, pixelRatio);
-    const Counters after = counters(6, -(steps + 4));
+    const Counters after = spinning(6, -(steps + 4));
     {
         QPainter painter(&frame);
-        probe.paint(painter, wider, after, m_table, font);
+        probe.paintDecoded(painter, wider, after, m_table, font);
     }
     QVERIFY(!probe.discDrawnAhead(discAngle(steps + 4)));
     QVERIFY(differingPixels(frame, reference(wider, after, m_table, font, target(wider, f, pixelRatio))) == 0);
+}
+
+void TestWheelRenderer::aNewSizeShowsAStandInUntilBuilt_data()
+{
+    QTest::addColumn<QSize>("to");
+    QTest::addColumn<qreal>("pixelRatio");
+
+    QTest::newRow("to 3840 x 2160") << QSize(3840, 2160) << 1.0;
+    QTest::newRow("to 1920 x 1080 at 2") << QSize(1920, 1080) << 2.0;
+    QTest::newRow("to 1920 x 1080") << QSize(1920, 1080) << 1.0;
+    QTest::newRow("to 800 x 600 at 1.5") << QSize(800, 600) << 1.5;
+    QTest::newRow("to 400 x 300, smaller") << QSize(400, 300) << 1.0;
+}
+
+// The frame cache for a new window size is built off the window's thread.
+// Until it is, the window shows the last frame's wheel scaled to the new
+// wheel's size, round and centred, over the stretched background, with the
+// ring turning. Once it is built, every frame is exact again.
+void TestWheelRenderer::aNewSizeShowsAStandInUntilBuilt()
+{
+    QFETCH(QSize, to);
+    QFETCH(qreal, pixelRatio);
+    const QFont font = LabelFont::forTable(m_table);
+    const QSize from(500, 500);
+    WheelRenderer renderer;
+    WheelRendererProbe probe(renderer);
+    QImage before = target(from, QImage::Format_RGB32, pixelRatio);
+    {
+        QPainter painter(&before);
+        QCOMPARE(probe.paintDecoded(painter, from, counters(0, -2), m_table, font), Path::FrameCache);
+    }
+
+    // No event comes in between: the build cannot have been taken in.
+    QImage last;
+    for (int ring = 1; ring <= 3; ++ring) {
+        QImage frame = target(to, QImage::Format_RGB32, pixelRatio);
+        {
+            QPainter painter(&frame);
+            QCOMPARE(probe.paint(painter, to, counters(ring, -2), m_table, font), Path::StandIn);
+        }
+        checkStandIn(frame, to, -2);
+        if (QTest::currentTestFailed())
+            return;
+        if (!last.isNull()) {
+            // Only the ring turns, and a ring step says where.
+            QVERIFY2(differingPixels(frame, last) > 0, "the ring does not turn");
+            const QString unsaid = changeOutside(last, frame, renderer.ringStepArea(to), to);
+            QVERIFY2(unsaid.isEmpty(), qPrintable(unsaid));
+        }
+        last = frame;
+    }
+    QVERIFY(renderer.building());
+
+    probe.waitForFrameCache();
+    const Counters c = counters(4, -2);
+    QImage frame = target(to, QImage::Format_RGB32, pixelRatio);
+    {
+        QPainter painter(&frame);
+        QCOMPARE(probe.paint(painter, to, c, m_table, font), Path::FrameCache);
+    }
+    QCOMPARE(differingPixels(frame, reference(to, c, m_table, font, target(to, QImage::Format_RGB32, pixelRatio))), 0);
+}
+
+// What a stand-in must show: the wheel round and centred in the new window,
+// the sectors and the pictures where the wheel's angle puts them, and the
+// background, stretched as the wheel's own is, out to the window's corners.
+void TestWheelRenderer::checkStandIn(const QImage &frame, QSize window, int wheelStep) const
+{
+    const WheelGeometry g = geometryOf(window, m_table);
+    const qreal ratio = frame.devicePixelRatio();
+    const auto at = [&](QPoint p) { return frame.pixel(QPointF(p * ratio).toPoint()); };
+    const double sectorRadius = (g.badge.width() / 2.0 - (g.picture.top() + g.picture.height())) / 2;
+    for (int position = 0; position < 8; ++position) {
+        const int sector = ((position - wheelStep) % 8 + 8) % 8;
+        QVERIFY2(hueOf(at(polar(g.centre, 45.0 * position + 12, sectorRadius))) == sectorHues[sector],
+                 qPrintable(QString("position %1 expects sector %2").arg(position).arg(sector)));
+    }
+    const int top = ((-wheelStep) % 8 + 8) % 8;
+    QVERIFY(near(at(pictureCentre(window)), FixtureColours::pictures[top]));
+    const QImage background = BuiltinImages().source(BuiltinImages::Background);
+    const QPoint corners[] = { { 0, 0 }, { window.width() - 1, 0 }, { 0, window.height() - 1 },
+                               { window.width() - 1, window.height() - 1 } };
+    const QPoint sourceCorners[] = { { 0, 0 }, { background.width() - 1, 0 }, { 0, background.height() - 1 },
+                                     { background.width() - 1, background.height() - 1 } };
+    for (int i = 0; i < 4; ++i)
+        QVERIFY(near(at(corners[i]), background.pixel(sourceCorners[i])));
+    // The wheel's square takes no corner of the old window's background
+    // with it: there the new background shows, as in the exact frame.
+    const QRect wheel = g.ring.translated(g.centre);
+    const QImage exact = reference(window, counters(0, wheelStep), m_table, LabelFont::forTable(m_table),
+                                   target(window, QImage::Format_RGB32, ratio));
+    for (const QPoint corner : { wheel.topLeft() + QPoint(3, 3), wheel.bottomRight() - QPoint(3, 3) })
+        QVERIFY2(near(at(corner), exact.pixel(QPointF(corner * ratio).toPoint())),
+                 qPrintable(QString("at %1, %2").arg(corner.x()).arg(corner.y())));
+}
+
+// A window dragged to a new size asks for a frame cache at every size it
+// passes; only the one it stops at is built and taken in.
+void TestWheelRenderer::aDragBuildsOnlyTheLastSize()
+{
+    const QFont font = LabelFont::forTable(m_table);
+    WheelRenderer renderer;
+    WheelRendererProbe probe(renderer);
+    QSignalSpy built(&renderer, &WheelRenderer::frameCacheReady);
+    QSize window;
+    for (int width = 600; width <= 1200; width += 30) {
+        window = QSize(width, width * 3 / 4);
+        QImage frame = target(window);
+        QPainter painter(&frame);
+        probe.paint(painter, window, counters(width / 30, 0), m_table, font);
+    }
+    probe.waitForWork();
+    QCOMPARE(built.count(), 1);
+    QImage frame = target(window);
+    {
+        QPainter painter(&frame);
+        QCOMPARE(probe.paint(painter, window, counters(3, 0), m_table, font), Path::FrameCache);
+    }
+    QCOMPARE(differingPixels(frame, reference(window, counters(3, 0), m_table)), 0);
 }
 
 // The reference rotates by the unreduced product; the program by the

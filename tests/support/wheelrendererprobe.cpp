@@ -16,9 +16,19 @@ WheelRendererProbe::Path WheelRendererProbe::paintDecoded(QPainter &painter, QSi
                                                           const WheelRenderer::Counters &counters,
                                                           const PrizeTable &table, const QFont &labelFont)
 {
-    paint(painter, size, counters, table, labelFont); // asks for the pictures still needed
-    waitForPictures();
+    paint(painter, size, counters, table, labelFont); // asks for the pictures and the cache still needed
+    waitForWork();
     return paint(painter, size, counters, table, labelFont);
+}
+
+void WheelRendererProbe::waitForFrameCache()
+{
+    EventWait::until([this] { return !m_renderer.building(); });
+}
+
+void WheelRendererProbe::waitForWork()
+{
+    EventWait::until([this] { return !m_renderer.building() && !m_renderer.pictures().decoding(); });
 }
 
 bool WheelRendererProbe::waitForDiscAhead(qreal angle)

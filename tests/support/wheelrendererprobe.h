@@ -27,13 +27,19 @@ public:
     Path paint(QPainter &painter, QSize size, const WheelRenderer::Counters &counters, const PrizeTable &table,
                const QFont &labelFont);
 
-    // Paints, waits for the picture decodes that started and paints again:
-    // the frame shows every picture that loads.
+    // Paints, waits for the picture decodes and the frame cache build that
+    // started and paints again: the frame shows every picture that loads,
+    // from the frame cache where it serves.
     Path paintDecoded(QPainter &painter, QSize size, const WheelRenderer::Counters &counters,
                       const PrizeTable &table, const QFont &labelFont);
 
     // Waits until the picture decodes wanted are done; the next frame shows them.
     void waitForPictures() { m_pictures.waitForDecodes(); }
+    // Waits until no frame cache is being built; the next frame at the
+    // size it was built for comes from it.
+    void waitForFrameCache();
+    // Both.
+    void waitForWork();
     // Picture files decoded since the probe was made, refused ones included.
     int pictureDecodes() const { return m_pictures.decodes(); }
 

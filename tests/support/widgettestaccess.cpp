@@ -52,6 +52,6 @@ void WidgetTestAccess::setRandomGenerator(Widget &w, QRandomGenerator *generator
 QImage WidgetTestAccess::grabWithPictures(Widget &w)
 {
     w.grab(); // looks the pictures up, starting the decodes still needed
-    WheelRendererProbe(w.m_renderer).waitForPictures();
+    WheelRendererProbe(w.m_renderer).waitForWork();
     return w.grab().toImage();
 }
