@@ -22,6 +22,10 @@ Widget::Widget(QWidget *parent)
     ui->pushButton->setStyleSheet(StyleSheets::button());
     ui->pushButton_2->setStyleSheet(StyleSheets::button());
     setWindowTitle(productTitle());
+    // Every frame draws each pixel it repaints: Qt need not fill the
+    // window's background under it first, which at 3840 x 2160 costs as
+    // much as the frame.
+    setAttribute(Qt::WA_OpaquePaintEvent);
 
     settingsWindow = std::make_unique<Form>();
     settingsWindow->loadPrizes();
