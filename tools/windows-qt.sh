@@ -61,8 +61,9 @@ log=$cache/qt-$qt_version-$key.log
 mkdir -p "$cache"
 echo "Building Qt $qt_version for Windows into $prefix (the first time takes about an hour; log: $log)" >&2
 started=$(date +%s)
-# Everything from here goes to the log; a failure shows its end.
-exec 3>&2 >"$log" 2>&1
+# Everything from here goes to the log; a failure shows its end. The
+# folder printed at the end goes to the caller's output, kept on fd 4.
+exec 3>&2 4>&1 >"$log" 2>&1
 trap 'tail -40 "$log" >&3; echo "Qt build failed; log: $log" >&3' ERR
 # The sources, fetched with a source list of this script's own: the machine's
 # apt configuration stays as it is.
@@ -101,5 +102,5 @@ rm -rf "$cache/build-$key"
 ln -sfn "$src" "$prefix/src"
 echo "$(( ($(date +%s) - started) / 60 )) min" >"$prefix/.build-time"
 touch "$prefix/.complete"
-exec >&3 2>&3
+exec >&4 2>&3
 echo "$prefix"
