@@ -98,9 +98,10 @@ bool FrameCache::serves(const WheelGeometry &g) const
 // measured on the scaled artwork, so the band is right for any artwork; the
 // cache serves only where the disc stays clear of the band.
 FrameCache FrameCache::build(const WheelGeometry &g, const Target &target, int ringDegreesPerStep, qreal discAngle,
-                             const std::atomic<bool> &dropped)
+                             BuiltinImages artwork, const std::atomic<bool> &dropped)
 {
     FrameCache c;
+    c.m_artwork = std::move(artwork);
     c.m_window = g.window;
     c.m_target = target;
     c.m_ringDegreesPerStep = ringDegreesPerStep;

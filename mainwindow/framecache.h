@@ -67,8 +67,10 @@ public:
     // the artwork scaled, the background, every band of the ring. Runs on a
     // worker; stops early, serving nothing, once dropped is set.
     // The disc is drawn ahead at discAngle, for the first frame to take in.
+    // The artwork given may already be decoded and scaled for g; its images
+    // are shared, not copied, and only read.
     static FrameCache build(const WheelGeometry &g, const Target &target, int ringDegreesPerStep, qreal discAngle,
-                            const std::atomic<bool> &dropped);
+                            BuiltinImages artwork, const std::atomic<bool> &dropped);
 
     // True when the cache was built for this window, target and ring step.
     bool isFor(QSize window, const Target &target, int ringDegreesPerStep) const;

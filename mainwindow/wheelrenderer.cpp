@@ -70,20 +70,37 @@ WheelScene::Pictures WheelRenderer::fetchPictures(const WheelGeometry &g, const 
 }
 
 // The frame cache where it is built for this window and serves it; else,
-// while it is built, the stand-in; else layer by layer.
+// while it is built, the stand-in; else layer by layer. The window's first
+// frame builds its cache on the spot.
 WheelRenderer::Path WheelRenderer::drawFrame(QPainter &painter, const WheelGeometry &g, const Counters &c,
                                              const WheelScene::Angles &angles, const PrizeTable &table,
                                              const QFont &labelFont, const WheelScene::Pictures &pictures,
                                              const Shown &now)
 {
     if (now.target.format != QImage::Format_Invalid) {
-        const bool built = m_frames && m_frames->isFor(g.window, now.target, c.ringDegreesPerStep);
-        if (!built)
-            buildFor(g, now.target, c.ringDegreesPerStep, angles.disc);
-        if (built && drawFromCache(painter, g, c, angles, table, labelFont, pictures, now))
-            return Path::FrameCache;
-        if (!built && drawStandIn(painter, g, now))
+        if (m_frames && m_frames->isFor(g.window, now.target, c.ringDegreesPerStep)) {
+            if (drawFromCache(painter, g, c, angles, table, labelFont, pictures, now))
+                return Path::FrameCache;
+        } else if (!m_frames) {
+            // The window's first frame has nothing to stand in for it, and
+            // drawing layer by layer until a build came would hold the
+            // artwork scaled twice at once: it is built here, once.
+            const std::atomic<bool> kept { false };
+            adopt(std::make_shared<FrameCache>(
+                FrameCache::build(g, now.target, c.ringDegreesPerStep, angles.disc, BuiltinImages(), kept)));
+            if (drawFromCache(painter, g, c, angles, table, labelFont, pictures, now))
+                return Path::FrameCache;
+        } else if (drawStandIn(painter, g, now)) {
+            buildFor(g, now.target, c.ringDegreesPerStep, angles.disc, BuiltinImages());
             return Path::StandIn;
+        } else {
+            // The last frame cache shows no whole wheel (a window too small
+            // for one): the artwork the layers are drawn from, scaled for
+            // this size, serves the build as well, rather than a copy.
+            drawLayers(painter, g, angles, table, labelFont, pictures);
+            buildFor(g, now.target, c.ringDegreesPerStep, angles.disc, m_artwork);
+            return Path::Layers;
+        }
     }
     drawLayers(painter, g, angles, table, labelFont, pictures);
     return Path::Layers;
@@ -125,7 +142,7 @@ bool WheelRenderer::event(QEvent *event)
 // Starts building the frame cache for a window, unless it is already being
 // built; a build for another window is dropped.
 void WheelRenderer::buildFor(const WheelGeometry &g, const FrameCache::Target &target, int ringDegreesPerStep,
-                             qreal discAngle)
+                             qreal discAngle, const BuiltinImages &artwork)
 {
     if (m_building && m_buildingFor.window == g.window && m_buildingFor.target == target
         && m_buildingFor.ringDegreesPerStep == ringDegreesPerStep)
@@ -134,10 +151,15 @@ void WheelRenderer::buildFor(const WheelGeometry &g, const FrameCache::Target &t
     m_buildingFor = { g.window, target, ringDegreesPerStep };
     m_building = OffThread::run(
         m_drawing, this,
-        [g, target, ringDegreesPerStep, discAngle](const std::atomic<bool> &dropped) {
-            return std::make_shared<FrameCache>(FrameCache::build(g, target, ringDegreesPerStep, discAngle, dropped));
+        [g, target, ringDegreesPerStep, discAngle, artwork](const std::atomic<bool> &dropped) mutable {
+            // Moved in, so that what the build lets go of is freed at once.
+            return std::make_shared<FrameCache>(
+                FrameCache::build(g, target, ringDegreesPerStep, discAngle, std::move(artwork), dropped));
         },
-        [this](std::shared_ptr<FrameCache> cache) { adopt(std::move(cache)); });
+        [this](std::shared_ptr<FrameCache> cache) {
+            adopt(std::move(cache));
+            emit frameCacheReady();
+        });
 }
 
 // The artwork scaled for drawing layer by layer goes with the frame cache's
@@ -155,7 +177,6 @@ void WheelRenderer::adopt(std::shared_ptr<FrameCache> cache)
         m_artwork.release(BuiltinImages::Image(image));
     m_artwork.forgetDecoded(BuiltinImages::Ring);
     m_artwork.forgetDecoded(BuiltinImages::Disc);
-    emit frameCacheReady();
 }
 
 // A spin turns the wheel one step back at a time, so the next step's disc

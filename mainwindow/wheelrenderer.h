@@ -23,10 +23,11 @@ class QPainter;
 // Draws the wheel scene from the animation counters and the prize table: a
 // blit of the frame cache where that gives exactly the pixels of the whole
 // scene, and the scene layer by layer from artwork scaled once otherwise. The
-// frame cache for a new window size is built on a worker; meanwhile the
-// window shows the last frame's wheel scaled to the new size (the stand-in),
-// with the ring turning all along: drawing layer by layer would first scale
-// the artwork to the new size, which takes longer than a frame. It tells the window where each frame changed, so that only that
+// window's first frame builds the frame cache for its size; for each new size
+// after it the cache is built on a worker, and meanwhile the window shows the
+// last frame's wheel scaled to the new size (the stand-in), with the ring
+// turning all along: drawing layer by layer would first scale the artwork to
+// the new size, which takes longer than a frame. It tells the window where each frame changed, so that only that
 // is repainted, and during a spin draws the disc of the wheel's next step
 // ahead.
 class WheelRenderer : public QObject
@@ -124,7 +125,8 @@ private:
                        const WheelScene::Angles &angles, const PrizeTable &table, const QFont &labelFont,
                        const WheelScene::Pictures &pictures, const Shown &now);
     bool drawStandIn(QPainter &painter, const WheelGeometry &g, const Shown &now);
-    void buildFor(const WheelGeometry &g, const FrameCache::Target &target, int ringDegreesPerStep, qreal discAngle);
+    void buildFor(const WheelGeometry &g, const FrameCache::Target &target, int ringDegreesPerStep, qreal discAngle,
+                  const BuiltinImages &artwork);
     void adopt(std::shared_ptr<FrameCache> cache);
     void drawAheadFrom(const Counters &counters);
     void drawLayers(QPainter &painter, const WheelGeometry &g, const WheelScene::Angles &angles,
