@@ -9,16 +9,24 @@ xvfb_pid=""
 app_pid=""
 cleanup() {
     [[ -n "$app_pid" ]] && kill "$app_pid" 2>/dev/null || true
-    [[ -n "$xvfb_pid" ]] && kill "$xvfb_pid" 2>/dev/null || true
+    # Waited for, so that the next benchmark can take the same display.
+    [[ -n "$xvfb_pid" ]] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null || true
     rm -rf "$work"
 }
 trap cleanup EXIT
 
 start_xvfb() {
     command -v Xvfb >/dev/null || { echo "needs Xvfb (tools/deps.sh --test)" >&2; exit 1; }
+    # A server still going away on this display keeps its lock a moment.
+    local i
+    for i in $(seq 50); do
+        [[ -e "/tmp/.X${1#:}-lock" ]] || break
+        sleep 0.1
+    done
     Xvfb "$1" -screen 0 "$2x24" -nolisten tcp >/dev/null 2>&1 &
     xvfb_pid=$!
     sleep 1
+    kill -0 "$xvfb_pid" 2>/dev/null || { echo "Xvfb did not start on $1" >&2; exit 1; }
     export DISPLAY="$1" QT_QPA_PLATFORM=xcb
 }
 
