@@ -35,19 +35,41 @@ void DiscAhead::forget()
     m_spare = std::vector<QRgb>();
 }
 
+namespace {
+
+// A job's copy, and word that the job is there: it goes when the job does,
+// whether it ran, was dropped while drawing or never started.
+struct Held
+{
+    std::shared_ptr<std::vector<QRgb>> copy;
+    std::shared_ptr<std::atomic<bool>> running;
+
+    ~Held()
+    {
+        copy.reset();
+        if (running)
+            running->store(false);
+    }
+};
+
+} // namespace
+
 void DiscAhead::start(qreal angle, const QImage &disc)
 {
     drop();
-    if (!m_layout || disc.isNull())
+    if (!m_layout || disc.isNull() || m_running->load())
         return;
     m_angle = angle;
     // The work keeps its own references: a reset or a new start while it
     // runs only tells it to stop.
-    const Pixels buffer = std::make_shared<std::vector<QRgb>>(std::move(m_spare));
+    m_running->store(true);
+    auto held = std::make_shared<Held>();
+    held->copy = std::make_shared<std::vector<QRgb>>(std::move(m_spare));
+    held->running = m_running;
     m_job = OffThread::run(
         m_pool, this,
-        [layout = m_layout, disc, angle, buffer](const std::atomic<bool> &dropped) {
-            return draw(*layout, disc, angle, buffer, dropped);
+        [layout = m_layout, disc, angle, held](const std::atomic<bool> &dropped) {
+            return draw(*layout, disc, angle, held->copy, dropped);
         },
         [this](Pixels inside) { keep(std::move(inside)); });
 }

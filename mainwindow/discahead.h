@@ -12,6 +12,7 @@
 #include <QSize>
 #include <QtGlobal>
 
+#include <atomic>
 #include <memory>
 #include <vector>
 
@@ -58,11 +59,15 @@ public:
 
     // True when the disc at angle was started and not taken since.
     bool has(qreal angle) const { return (m_job || m_drawn) && m_angle == angle; }
-    // True while a disc is being drawn.
-    bool drawing() const { return bool(m_job); }
+    // True while a worker draws a disc, one dropped included: until then
+    // no other starts.
+    bool drawing() const { return m_running->load(); }
     // True when the disc at angle is drawn and waits for its step.
     bool ready(qreal angle) const { return m_drawn && m_angle == angle; }
-    // Starts drawing disc turned by angle, dropping whatever was started before.
+    // Starts drawing disc turned by angle, dropping whatever was started
+    // before. Not while a dropped job still draws: its copy and a new one
+    // would be held at once (10.5 MiB each at 3840 x 2160), and the step
+    // draws its disc itself meanwhile.
     void start(qreal angle, const QImage &disc);
     // Writes the pixels inside the band with the disc at angle into frame,
     // if they are drawn, and forgets them. False, and nothing written, when
@@ -101,6 +106,9 @@ private:
     std::shared_ptr<const Layout> m_layout;
     qreal m_angle = 0;
     OffThread::Flag m_job; // drawing
+    // Set while a job runs, dropped or not: a dropped job holds its copy
+    // until it stops.
+    std::shared_ptr<std::atomic<bool>> m_running = std::make_shared<std::atomic<bool>>(false);
     Pixels m_drawn;        // drawn, waiting for its step
     std::vector<QRgb> m_spare; // the last copy written, its memory for the next
 };

@@ -642,8 +642,10 @@ void TestWheelRenderer::discDrawnAheadIsExact()
     // The spin ends: the wheel at rest has no next step to draw.
     paint(counters(6, -(steps + 3)));
     QVERIFY(!probe.discDrawnAhead(discAngle(steps + 4)));
+    probe.waitForDrawing(); // the job dropped stops
+    paint(counters(7, -(steps + 3)));
     QVERIFY(!renderer.discAhead().drawing());
-    paint(spinning(7, -(steps + 3)));
+    paint(spinning(8, -(steps + 3)));
     QVERIFY(probe.discDrawnAhead(discAngle(steps + 4)));
 
     // A new size forgets what was drawn for the last one.

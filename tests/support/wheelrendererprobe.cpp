@@ -52,6 +52,8 @@ bool WheelRendererProbe::markDiscDrawnAhead(qreal angle, QSize discSize, QRgb co
 {
     QImage marked(discSize, QImage::Format_ARGB32_Premultiplied);
     marked.fill(colour);
+    m_renderer.m_ahead.drop(); // what the last step started
+    waitForDrawing();
     m_renderer.m_ahead.start(angle, marked);
     return waitForDiscAhead(angle);
 }
