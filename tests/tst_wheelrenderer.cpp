@@ -251,6 +251,7 @@ private slots:
     void discDrawnAheadIsExact_data();
     void discDrawnAheadIsExact();
     void staysCloseForUnreducedAngles();
+    void workersRunAtTheirPriorities();
     void aNewSizeShowsAStandInUntilBuilt_data();
     void aNewSizeShowsAStandInUntilBuilt();
     void aDragBuildsOnlyTheLastSize();
@@ -777,6 +778,72 @@ void TestWheelRenderer::aDragBuildsOnlyTheLastSize()
         QCOMPARE(probe.paint(painter, window, counters(3, 0), m_table, font), Path::FrameCache);
     }
     QCOMPARE(differingPixels(frame, reference(window, counters(3, 0), m_table)), 0);
+}
+
+namespace {
+
+// The threads of this process, by their ids.
+QStringList threadIds()
+{
+    return QDir("/proc/self/task").entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+}
+
+// A thread's nice value, from its stat line (the 19th field; the name in
+// parentheses may hold spaces, so counting starts after it).
+int niceOf(const QString &tid)
+{
+    QFile stat("/proc/self/task/" + tid + "/stat");
+    if (!stat.open(QIODevice::ReadOnly))
+        return INT_MIN;
+    const QByteArray line = stat.readAll();
+    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    return fields.size() > 16 ? fields[16].toInt() : INT_MIN;
+}
+
+QStringList added(const QStringList &now, const QStringList &before)
+{
+    QStringList threads;
+    for (const QString &tid : now)
+        if (!before.contains(tid))
+            threads << tid;
+    return threads;
+}
+
+} // namespace
+
+// Picture decodes give way to the window's thread, whose frames are due
+// every 10 ms; the disc drawn ahead runs at the window's own priority, as
+// the coming wheel step waits for it.
+void TestWheelRenderer::workersRunAtTheirPriorities()
+{
+#ifndef Q_OS_LINUX
+    QSKIP("a thread's priority is read from /proc/self/task, which only Linux has");
+#else
+    const int window = niceOf(QString::number(QCoreApplication::applicationPid()));
+    QVERIFY(window != INT_MIN);
+    const QSize size(500, 500);
+    const QFont font = LabelFont::forTable(m_table);
+    WheelRenderer renderer;
+    WheelRendererProbe probe(renderer);
+    QImage frame = target(size);
+    QPainter painter(&frame);
+
+    const QStringList atStart = threadIds();
+    probe.paint(painter, size, counters(0, 0), m_table, font); // the pictures start decoding
+    probe.waitForPictures();
+    const QStringList decoders = added(threadIds(), atStart);
+    QVERIFY(!decoders.isEmpty());
+    for (const QString &tid : decoders)
+        QVERIFY2(niceOf(tid) > window, qPrintable(QString("decoder %1 at %2").arg(tid).arg(niceOf(tid))));
+
+    const QStringList beforeSpin = threadIds();
+    probe.paint(painter, size, spinning(1, -1), m_table, font); // the next step's disc is drawn ahead
+    QVERIFY(probe.waitForDiscAhead(WheelRenderer::anglesAt(counters(0, -2)).disc));
+    const QStringList drawers = added(threadIds(), beforeSpin);
+    QVERIFY(!drawers.isEmpty());
+    for (const QString &tid : drawers)
+        QCOMPARE(niceOf(tid), window);
+#endif
 }
 
 // The reference rotates by the unreduced product; the program by the
