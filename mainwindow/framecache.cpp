@@ -97,7 +97,8 @@ bool FrameCache::serves(const WheelGeometry &g) const
 // the largest, and the scaled disc is not kept beside them. The reach is
 // measured on the scaled artwork, so the band is right for any artwork; the
 // cache serves only where the disc stays clear of the band.
-FrameCache FrameCache::build(const WheelGeometry &g, const Target &target, int ringDegreesPerStep, qreal discAngle,
+FrameCache FrameCache::build(const WheelGeometry &g, const Target &target, int ringDegreesPerStep,
+                             std::optional<qreal> discAngle,
                              BuiltinImages artwork, const std::atomic<bool> &dropped)
 {
     FrameCache c;
@@ -120,9 +121,11 @@ FrameCache FrameCache::build(const WheelGeometry &g, const Target &target, int r
         return c;
     c.m_disc = c.m_artwork.scaled(BuiltinImages::Disc, g.disc.size());
     c.m_artwork.forgetDecoded(BuiltinImages::Disc);
-    c.m_builtDiscAngle = discAngle;
-    c.m_builtDisc = DiscAhead::draw(*c.m_discLayout, c.m_disc, discAngle, std::make_shared<std::vector<QRgb>>(),
-                                    dropped);
+    if (discAngle) {
+        c.m_builtDiscAngle = *discAngle;
+        c.m_builtDisc = DiscAhead::draw(*c.m_discLayout, c.m_disc, *discAngle,
+                                        std::make_shared<std::vector<QRgb>>(), dropped);
+    }
     c.m_artwork.scaled(BuiltinImages::Badge, g.badge.size());
     c.m_artwork.scaled(BuiltinImages::Pointer, g.pointer.size());
     c.m_usable = !dropped;

@@ -18,6 +18,7 @@
 #include <array>
 #include <atomic>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QPainter;
@@ -66,10 +67,12 @@ public:
     // Builds what is kept for g's window, the target and the ring's step:
     // the artwork scaled, the background, every band of the ring. Runs on a
     // worker; stops early, serving nothing, once dropped is set.
-    // The disc is drawn ahead at discAngle, for the first frame to take in.
+    // The disc is drawn ahead at discAngle, if given, for the first frame to
+    // take in.
     // The artwork given may already be decoded and scaled for g; its images
     // are shared, not copied, and only read.
-    static FrameCache build(const WheelGeometry &g, const Target &target, int ringDegreesPerStep, qreal discAngle,
+    static FrameCache build(const WheelGeometry &g, const Target &target, int ringDegreesPerStep,
+                            std::optional<qreal> discAngle,
                             BuiltinImages artwork, const std::atomic<bool> &dropped);
 
     // True when the cache was built for this window, target and ring step.

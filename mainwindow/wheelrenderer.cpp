@@ -84,10 +84,11 @@ WheelRenderer::Path WheelRenderer::drawFrame(QPainter &painter, const WheelGeome
         } else if (!m_frames) {
             // The window's first frame has nothing to stand in for it, and
             // drawing layer by layer until a build came would hold the
-            // artwork scaled twice at once: it is built here, once.
+            // artwork scaled twice at once: it is built here, once, and
+            // draws its disc itself.
             const std::atomic<bool> kept { false };
             adopt(std::make_shared<FrameCache>(
-                FrameCache::build(g, now.target, c.ringDegreesPerStep, angles.disc, BuiltinImages(), kept)));
+                FrameCache::build(g, now.target, c.ringDegreesPerStep, std::nullopt, BuiltinImages(), kept)));
             if (drawFromCache(painter, g, c, angles, table, labelFont, pictures, now))
                 return Path::FrameCache;
         } else if (drawStandIn(painter, g, now)) {
