@@ -37,18 +37,25 @@ void DiscAhead::forget()
 
 namespace {
 
-// A job's copy, and word that the job is there: it goes when the job does,
-// whether it ran, was dropped while drawing or never started.
+// A job's copy, and word that the job is there: the job lets go of both as
+// it ends, or they go with it should it never run.
 struct Held
 {
     std::shared_ptr<std::vector<QRgb>> copy;
     std::shared_ptr<std::atomic<bool>> running;
+    bool ended = false; // by the job itself; the flag may be another job's since
+
+    void end()
+    {
+        copy.reset();
+        running->store(false);
+        ended = true;
+    }
 
     ~Held()
     {
-        copy.reset();
-        if (running)
-            running->store(false);
+        if (!ended && running)
+            end();
     }
 };
 
@@ -69,7 +76,9 @@ void DiscAhead::start(qreal angle, const QImage &disc)
     m_job = OffThread::run(
         m_pool, this,
         [layout = m_layout, disc, angle, held](const std::atomic<bool> &dropped) {
-            return draw(*layout, disc, angle, held->copy, dropped);
+            Pixels inside = draw(*layout, disc, angle, held->copy, dropped);
+            held->end(); // the copy is the result's now, or it goes
+            return inside;
         },
         [this](Pixels inside) { keep(std::move(inside)); });
 }

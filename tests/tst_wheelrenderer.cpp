@@ -634,7 +634,9 @@ void TestWheelRenderer::discDrawnAheadIsExact()
     }
     QVERIFY2(marked > 0.5 * M_PI * discRadius * discRadius, qPrintable(QString::number(marked)));
 
-    // A jump the spin did not predict.
+    // A jump the spin did not predict, once the disc started for the
+    // predicted step is drawn.
+    probe.waitForDrawing();
     const Counters jump = spinning(5, -(steps + 3));
     paint(jump);
     QVERIFY(differingPixels(frame, reference(window, jump, m_table, font, target(window, f, pixelRatio))) == 0);
