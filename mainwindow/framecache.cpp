@@ -177,6 +177,8 @@ bool FrameCache::drawBackground(const WheelGeometry &g)
         WheelScene::drawBackground(p, g, background);
     }
     m_artwork.release(BuiltinImages::Background);
+    // Decoded already: kept for a stand-in in another window size.
+    m_background = m_artwork.source(BuiltinImages::Background);
     m_bands.store(backgroundBand, m_frame);
     m_angleInFrame = backgroundBand;
     return true;
@@ -294,14 +296,14 @@ void FrameCache::blit(QPainter &painter) const
 // in the new window: the same factor across and down, so it stays round.
 // Only the circle the ring stands in is taken: the square's corners held the
 // old window's background, which would show as a patch on the new one.
-void FrameCache::drawStandIn(QPainter &painter, const WheelGeometry &now, const QImage &background) const
+void FrameCache::drawStandIn(QPainter &painter, const WheelGeometry &now) const
 {
     const qreal r = m_target.ratio;
     const QRectF from(m_wheel.x() * r, m_wheel.y() * r, m_wheel.width() * r, m_wheel.height() * r);
     const QRect to = standInWheel(now);
     painter.save();
     painter.resetTransform();
-    painter.drawImage(QRect(QPoint(0, 0), now.window), background);
+    painter.drawImage(QRect(QPoint(0, 0), now.window), m_background);
     QPainterPath round;
     round.addEllipse(QRectF(to));
     painter.setClipPath(round, Qt::IntersectClip);

@@ -113,7 +113,7 @@ public:
     // uniformly and centred where the wheel now stands, over the background
     // stretched to the window as the wheel's own is: what the window shows
     // while the cache for its new size is built.
-    void drawStandIn(QPainter &painter, const WheelGeometry &now, const QImage &background) const;
+    void drawStandIn(QPainter &painter, const WheelGeometry &now) const;
     // Where drawStandIn() draws the wheel, in now's window.
     static QRect standInWheel(const WheelGeometry &now) { return now.ring.translated(now.centre); }
     // Where a ring step changes the stand-in in now's window: the ring's
@@ -152,6 +152,7 @@ private:
     QImage m_frame; // everything but the ring, and the band at m_angleInFrame
     BuiltinImages m_artwork; // scaled to this size: the disc, the badge and the pointer
     QImage m_disc;
+    QImage m_background; // the decoded background, stretched by the stand-in
     qreal m_builtDiscAngle = 0;
     std::shared_ptr<std::vector<QRgb>> m_builtDisc;
 

@@ -131,7 +131,7 @@ bool WheelRenderer::drawStandIn(QPainter &painter, const WheelGeometry &g, const
 {
     if (!m_frames || !m_frames->canStandIn() || !m_frames->showRing(now.ringAngle))
         return false;
-    m_frames->drawStandIn(painter, g, m_artwork.source(BuiltinImages::Background));
+    m_frames->drawStandIn(painter, g);
     return true;
 }
 
