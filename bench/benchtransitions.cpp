@@ -6,12 +6,15 @@
 // settings window makes them (the file written, read back and announced),
 // at the times given.
 //
-//   bench_transitions --size WxH [--save-at MS:WHAT,...] --quit-at MS [--pictures FOLDER]
+//   bench_transitions --size WxH [--save-at MS:WHAT,...] --quit-at MS [--pictures FOLDER] [--blit]
 //
+// --blit paints each frame as one full-window blit of an opaque image (the
+// bare blit): what the window system alone costs a transition.
 // WHAT is pictures (every prize another picture, from FOLDER), font (the
 // label size 16 <-> 28) or both. Output, once the window has closed: one
 // line per event, "exposed MS", "frame MS PAINT-MS", "resize MS WxH", "save MS WHAT".
 
+#include "blitwidget.h"
 #include "frameclock.h"
 #include "widgettestaccess.h"
 #include "mainwindow/widget.h"
@@ -26,6 +29,7 @@
 #include <QTimer>
 #include <QWindow>
 
+#include <memory>
 #include <vector>
 
 namespace {
@@ -63,13 +67,16 @@ int main(int argc, char **argv)
     parser.addOption({ "save-at", "Saves: MS:WHAT,...", "list" });
     parser.addOption({ "quit-at", "When to close the window.", "ms", "20000" });
     parser.addOption({ "pictures", "Folder of other pictures for the saves.", "folder" });
+    parser.addOption({ "blit", "Paint only a full-window blit of an opaque image." });
     parser.process(app);
     const QStringList size = parser.value("size").split(QLatin1Char('x'));
 
     QElapsedTimer clock;
     clock.start();
     FrameClock frameClock(clock);
-    Widget window;
+    const std::unique_ptr<Widget> shown = parser.isSet("blit") ? std::make_unique<BlitWidget>()
+                                                               : std::make_unique<Widget>();
+    Widget &window = *shown;
     window.installEventFilter(&frameClock);
     window.resize(size.value(0).toInt(), size.value(1).toInt());
     window.show();

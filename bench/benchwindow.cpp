@@ -10,6 +10,7 @@
 // repaints are counted here, by an event filter that leaves the window
 // unchanged.
 
+#include "blitwidget.h"
 #include "mainwindow/labelfont.h"
 #include "plaincachedrenderer.h"
 #include "paintcounter.h"
@@ -23,7 +24,6 @@
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QFont>
-#include <QImage>
 #include <QPainter>
 #include <QPushButton>
 #include <QTextStream>
@@ -34,23 +34,6 @@
 namespace {
 
 constexpr int reportIntervalMs = 250;
-
-class BlitWidget : public Widget
-{
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        if (m_opaque.size() != size()) {
-            m_opaque = QImage(size(), QImage::Format_RGB32);
-            m_opaque.fill(Qt::darkCyan);
-        }
-        QPainter painter(this);
-        painter.drawImage(0, 0, m_opaque);
-    }
-
-private:
-    QImage m_opaque;
-};
 
 class PlainCachedWidget : public Widget
 {

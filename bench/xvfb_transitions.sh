@@ -10,7 +10,9 @@
 #   bench/xvfb_transitions.sh [build-folder] [display-number] [runs] [another build folder]
 #
 # With another build folder the two take turns, run by run, so that the
-# machine's other work weighs on both alike. The window is bench_transitions:
+# machine's other work weighs on both alike; with BLIT=1 the bare blit (the
+# window painting one full-window blit a frame, --blit) takes its turn too,
+# to tell what the window system alone costs. The window is bench_transitions:
 # the program's main window, unchanged, with a clock on its frames (the end
 # of each paint event), its resizes and the saves it makes.
 set -euo pipefail
@@ -19,11 +21,13 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$root/build}" && pwd)
 display=":${2:-95}"
 runs=${3:-2}
-builds=("$build")
-[[ -z "${4:-}" ]] || builds+=("$(cd "$4" && pwd)")
-for b in "${builds[@]}"; do
+# Each contender: a build folder, and "blit" for the bare blit of the first.
+contenders=("$build")
+[[ -z "${4:-}" ]] || contenders+=("$(cd "$4" && pwd)")
+for b in "${contenders[@]}"; do
     [[ -x "$b/bench/bench_transitions" ]] || { echo "build bench_transitions in $b first" >&2; exit 1; }
 done
+[[ -z "${BLIT:-}" ]] || contenders+=(blit)
 command -v xdotool >/dev/null || { echo "needs xdotool (tools/deps.sh --test)" >&2; exit 1; }
 
 source "$root/bench/xvfb_session.sh"
@@ -40,13 +44,14 @@ done
 # at every scale, and back to 500 x 500 of the window's own (750 x 750 at 1.5).
 small_size() { awk -v s="$1" 'BEGIN { n = int(500 * s); print n "x" n }'; }
 
-# run BUILD SCALE: drives one window through its transitions; its log goes to $work/log.
+# run CONTENDER SCALE: drives one window through its transitions; its log goes to $work/log.
 run() {
-    local bin=$1/bench/bench_transitions scale=$2 saves="" wid size
+    local bin=$1/bench/bench_transitions scale=$2 saves="" blit="" wid size
+    [[ "$1" != blit ]] || { bin=$build/bench/bench_transitions; blit=--blit; }
     # At scale 1 the saves come while the window is 3840 x 2160 (20 to 30 s).
     [[ "$scale" != 1 ]] || saves="--save-at 20000:pictures,25000:font,30000:both"
     (cd "$work" && QT_SCALE_FACTOR=$scale exec "$bin" --size 500x500 --quit-at 40000 --pictures "$work/other" \
-        $saves >"$work/log" 2>/dev/null) &
+        $saves $blit >"$work/log" 2>/dev/null) &
     app_pid=$!
     wid=$(xdotool search --sync --onlyvisible --pid "$app_pid" 2>/dev/null | head -n 1)
     local small
@@ -61,26 +66,27 @@ run() {
     app_pid=""
 }
 
-# Per transition: the first frame after it, the longest time without a frame
+# Per transition: the first frame after it (and how long its paint took), the longest
+# time without a frame
 # from it to 4 s later, and the frames in those 4 s.
 report() {
     awk -v label="$1" '
         $1 == "exposed" { n++; t[n] = $2; what[n] = "start" }
         $1 == "resize" && $3 != last { last = $3; if (seen++) { n++; t[n] = $2; what[n] = "resize to " $3 } }
         $1 == "save" { n++; t[n] = $2; what[n] = "save: " $3 }
-        $1 == "frame" { frames[++f] = $2 }
+        $1 == "frame" { frames[++f] = $2; paint[f] = $3 }
         END {
             for (i = 1; i <= n; i++) {
                 t0 = t[i]; first = -1; gap = 0; count = 0; prev = t0
                 for (j = 1; j <= f; j++) {
                     if (frames[j] <= t0 || frames[j] > t0 + 4000) continue
-                    if (first < 0) first = frames[j] - t0
+                    if (first < 0) { first = frames[j] - t0; firstPaint = paint[j] }
                     if (frames[j] - prev > gap) gap = frames[j] - prev
                     prev = frames[j]; count++
                 }
                 if (t0 + 4000 - prev > gap) gap = t0 + 4000 - prev
-                printf "%-24s | %-22s | first frame %5s ms | longest gap %4d ms | %3d repaints in 4 s\n",
-                    label, what[i], first < 0 ? "-" : first, gap, count
+                printf "%-24s | %-22s | first frame %5s ms (its paint %4s) | longest gap %4d ms | %3d repaints in 4 s\n",
+                    label, what[i], first < 0 ? "-" : first, first < 0 ? "-" : firstPaint, gap, count
             }
         }' "$work/log"
 }
@@ -88,9 +94,9 @@ report() {
 echo "transitions under Xvfb: the first frame after each, the longest gap and the repaints in the 4 s after it"
 for run_number in $(seq "$runs"); do
     for scale in 1 1.5 2; do
-        for b in "${builds[@]}"; do
+        for b in "${contenders[@]}"; do
             run "$b" "$scale"
-            report "$(basename "$b") x$scale run $run_number"
+            report "${b#"$root"/} x$scale run $run_number"
         done
     done
 done
