@@ -32,6 +32,18 @@ WheelRenderer::~WheelRenderer()
     m_drawing.waitForDone();
 }
 
+void WheelRenderer::prepare(QSize window, qreal devicePixelRatio, int ringDegreesPerStep)
+{
+    if (m_frames)
+        return;
+    FrameCache::Target target; // a window's backing store
+    target.format = QImage::Format_RGB32;
+    target.ratio = devicePixelRatio;
+    // The label size plays no part in what is built.
+    buildFor(WheelGeometry::compute(window.width(), window.height(), 0), target, ringDegreesPerStep, std::nullopt,
+             BuiltinImages());
+}
+
 WheelRenderer::Path WheelRenderer::paint(QPainter &painter, QSize size, const Counters &c, const PrizeTable &table,
                                          const QFont &labelFont)
 {
@@ -71,7 +83,7 @@ WheelScene::Pictures WheelRenderer::fetchPictures(const WheelGeometry &g, const 
 
 // The frame cache where it is built for this window and serves it; else,
 // while it is built, the stand-in; else layer by layer. The window's first
-// frame builds its cache on the spot.
+// frame has its cache built first.
 WheelRenderer::Path WheelRenderer::drawFrame(QPainter &painter, const WheelGeometry &g, const Counters &c,
                                              const WheelScene::Angles &angles, const PrizeTable &table,
                                              const QFont &labelFont, const WheelScene::Pictures &pictures,
@@ -82,13 +94,7 @@ WheelRenderer::Path WheelRenderer::drawFrame(QPainter &painter, const WheelGeome
             if (drawFromCache(painter, g, c, angles, table, labelFont, pictures, now))
                 return Path::FrameCache;
         } else if (!m_frames) {
-            // The window's first frame has nothing to stand in for it, and
-            // drawing layer by layer until a build came would hold the
-            // artwork scaled twice at once: it is built here, once, and
-            // draws its disc itself.
-            const std::atomic<bool> kept { false };
-            adopt(std::make_shared<FrameCache>(
-                FrameCache::build(g, now.target, c.ringDegreesPerStep, std::nullopt, BuiltinImages(), kept)));
+            buildFirst(g, now.target, c.ringDegreesPerStep);
             if (drawFromCache(painter, g, c, angles, table, labelFont, pictures, now))
                 return Path::FrameCache;
         } else if (drawStandIn(painter, g, now)) {
@@ -135,6 +141,23 @@ bool WheelRenderer::drawStandIn(QPainter &painter, const WheelGeometry &g, const
     return true;
 }
 
+// The window's first frame has nothing to stand in for it, and drawing
+// layer by layer until a build came would hold the artwork scaled twice at
+// once: it takes the build prepare() started, once that ends, or builds its
+// cache here. Either draws no disc ahead: the first frame draws its own.
+void WheelRenderer::buildFirst(const WheelGeometry &g, const FrameCache::Target &target, int ringDegreesPerStep)
+{
+    if (isBuildingFor(g.window, target, ringDegreesPerStep)) {
+        OffThread::finish(m_drawing, this);
+        if (m_frames)
+            return;
+    }
+    OffThread::drop(m_building);
+    const std::atomic<bool> kept { false };
+    adopt(std::make_shared<FrameCache>(
+        FrameCache::build(g, target, ringDegreesPerStep, std::nullopt, BuiltinImages(), kept)));
+}
+
 bool WheelRenderer::event(QEvent *event)
 {
     return OffThread::deliver(event) || QObject::event(event);
@@ -143,10 +166,9 @@ bool WheelRenderer::event(QEvent *event)
 // Starts building the frame cache for a window, unless it is already being
 // built; a build for another window is dropped.
 void WheelRenderer::buildFor(const WheelGeometry &g, const FrameCache::Target &target, int ringDegreesPerStep,
-                             qreal discAngle, const BuiltinImages &artwork)
+                             std::optional<qreal> discAngle, const BuiltinImages &artwork)
 {
-    if (m_building && m_buildingFor.window == g.window && m_buildingFor.target == target
-        && m_buildingFor.ringDegreesPerStep == ringDegreesPerStep)
+    if (isBuildingFor(g.window, target, ringDegreesPerStep))
         return;
     OffThread::drop(m_building);
     m_buildingFor = { g.window, target, ringDegreesPerStep };
@@ -161,6 +183,12 @@ void WheelRenderer::buildFor(const WheelGeometry &g, const FrameCache::Target &t
             adopt(std::move(cache));
             emit frameCacheReady();
         });
+}
+
+bool WheelRenderer::isBuildingFor(QSize window, const FrameCache::Target &target, int ringDegreesPerStep) const
+{
+    return m_building && m_buildingFor.window == window && m_buildingFor.target == target
+        && m_buildingFor.ringDegreesPerStep == ringDegreesPerStep;
 }
 
 // The artwork scaled for drawing layer by layer goes with the frame cache's

@@ -16,6 +16,7 @@
 #include <QThreadPool>
 
 #include <memory>
+#include <optional>
 
 class QFont;
 class QPainter;
@@ -23,13 +24,14 @@ class QPainter;
 // Draws the wheel scene from the animation counters and the prize table: a
 // blit of the frame cache where that gives exactly the pixels of the whole
 // scene, and the scene layer by layer from artwork scaled once otherwise. The
-// window's first frame builds the frame cache for its size; for each new size
+// frame cache for the window's first frame is built on a worker while the
+// window is made (prepare()), or by the first frame itself; for each new size
 // after it the cache is built on a worker, and meanwhile the window shows the
 // last frame's wheel scaled to the new size (the stand-in), with the ring
 // turning all along: drawing layer by layer would first scale the artwork to
-// the new size, which takes longer than a frame. It tells the window where each frame changed, so that only that
-// is repainted, and during a spin draws the disc of the wheel's next step
-// ahead.
+// the new size, which takes longer than a frame. It tells the window where
+// each frame changed, so that only that is repainted, and during a spin
+// draws the disc of the wheel's next step ahead.
 class WheelRenderer : public QObject
 {
     Q_OBJECT
@@ -54,6 +56,11 @@ public:
     explicit WheelRenderer(QObject *parent = nullptr);
     // Stops the drawing workers and waits for them.
     ~WheelRenderer() override;
+
+    // Starts building the frame cache for a window about to be shown, of
+    // this size and device pixels per window pixel, so that its first frame
+    // finds it built or under way.
+    void prepare(QSize window, qreal devicePixelRatio, int ringDegreesPerStep);
 
     Path paint(QPainter &painter, QSize size, const Counters &counters, const PrizeTable &table,
                const QFont &labelFont);
@@ -125,8 +132,10 @@ private:
                        const WheelScene::Angles &angles, const PrizeTable &table, const QFont &labelFont,
                        const WheelScene::Pictures &pictures, const Shown &now);
     bool drawStandIn(QPainter &painter, const WheelGeometry &g, const Shown &now);
-    void buildFor(const WheelGeometry &g, const FrameCache::Target &target, int ringDegreesPerStep, qreal discAngle,
-                  const BuiltinImages &artwork);
+    void buildFor(const WheelGeometry &g, const FrameCache::Target &target, int ringDegreesPerStep,
+                  std::optional<qreal> discAngle, const BuiltinImages &artwork);
+    bool isBuildingFor(QSize window, const FrameCache::Target &target, int ringDegreesPerStep) const;
+    void buildFirst(const WheelGeometry &g, const FrameCache::Target &target, int ringDegreesPerStep);
     void adopt(std::shared_ptr<FrameCache> cache);
     void drawAheadFrom(const Counters &counters);
     void drawLayers(QPainter &painter, const WheelGeometry &g, const WheelScene::Angles &angles,

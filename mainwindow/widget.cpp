@@ -18,6 +18,9 @@ Widget::Widget(QWidget *parent)
     , m_random(QRandomGenerator::system())
 {
     ui->setupUi(this);
+    // The first frame's cache is built beside the rest of the start: the
+    // settings window, the prize file, the window's making and showing.
+    m_renderer.prepare(size(), devicePixelRatioF(), WheelMotion::ringDegreesPerStep);
     // The style text lives in StyleSheets alone, which the settings window shares.
     ui->pushButton->setStyleSheet(StyleSheets::button());
     ui->pushButton_2->setStyleSheet(StyleSheets::button());

@@ -255,6 +255,8 @@ private slots:
     void aNewSizeShowsAStandInUntilBuilt_data();
     void aNewSizeShowsAStandInUntilBuilt();
     void aDragBuildsOnlyTheLastSize();
+    void theFirstFrameTakesTheBuildStartedAhead_data();
+    void theFirstFrameTakesTheBuildStartedAhead();
 
     void ringAngleAtExtremeSteps_data();
     void ringAngleAtExtremeSteps();
@@ -780,6 +782,53 @@ void TestWheelRenderer::aDragBuildsOnlyTheLastSize()
         QCOMPARE(probe.paint(painter, window, counters(3, 0), m_table, font), Path::FrameCache);
     }
     QCOMPARE(differingPixels(frame, reference(window, counters(3, 0), m_table)), 0);
+}
+
+void TestWheelRenderer::theFirstFrameTakesTheBuildStartedAhead_data()
+{
+    QTest::addColumn<QSize>("preparedFor");
+    QTest::addColumn<qreal>("preparedRatio");
+    QTest::addColumn<bool>("taken");
+
+    QTest::newRow("its own size") << QSize(500, 500) << 1.0 << true;
+    QTest::newRow("another size") << QSize(800, 600) << 1.0 << false;
+    QTest::newRow("another pixel ratio") << QSize(500, 500) << 2.0 << false;
+}
+
+// The window starts building its first frame's cache while it is made. The
+// first frame takes that build, once it ends, rather than building again;
+// one for another size or pixel ratio is dropped, and the first frame
+// builds its own. Either way it is exact, and the next frames come from it.
+void TestWheelRenderer::theFirstFrameTakesTheBuildStartedAhead()
+{
+    QFETCH(QSize, preparedFor);
+    QFETCH(qreal, preparedRatio);
+    QFETCH(bool, taken);
+    const QFont font = LabelFont::forTable(m_table);
+    const QSize window(500, 500);
+    WheelRenderer renderer;
+    WheelRendererProbe probe(renderer);
+    QSignalSpy built(&renderer, &WheelRenderer::frameCacheReady);
+    renderer.prepare(preparedFor, preparedRatio, counters(0, 0).ringDegreesPerStep);
+    QVERIFY(renderer.building());
+
+    QImage frame = target(window);
+    {
+        QPainter painter(&frame);
+        QCOMPARE(probe.paint(painter, window, counters(0, 0), m_table, font), Path::FrameCache);
+    }
+    QVERIFY(!renderer.building());
+    QCOMPARE(built.count(), taken ? 1 : 0);
+
+    // A dropped build, run to its end, hands in nothing.
+    probe.waitForDrawingJobs();
+    probe.waitForWork();
+    QCOMPARE(built.count(), taken ? 1 : 0);
+    for (int ring = 1; ring <= 2; ++ring) {
+        QPainter painter(&frame);
+        QCOMPARE(probe.paint(painter, window, counters(ring, 0), m_table, font), Path::FrameCache);
+    }
+    QCOMPARE(differingPixels(frame, reference(window, counters(2, 0), m_table)), 0);
 }
 
 namespace {

@@ -16,6 +16,12 @@ bool OffThread::deliver(QEvent *event)
     return true;
 }
 
+void OffThread::finish(QThreadPool &pool, QObject *receiver)
+{
+    pool.waitForDone();
+    QCoreApplication::sendPostedEvents(receiver, Delivery::type());
+}
+
 #if defined(__SANITIZE_THREAD__)
 #define WHEEL_THREAD_SANITIZER 1
 #elif defined(__has_feature)

@@ -14,8 +14,9 @@
 
 // The program's one way of doing work off the window's thread: the work runs
 // on a Qt thread pool and its result comes back to an object's own thread as
-// an event, which the event loop takes in turn like any other. Nobody waits
-// for a result and nobody polls for one.
+// an event, which the event loop takes in turn like any other. Nobody polls
+// for a result, and nobody waits for one but a window's first frame, which
+// has nothing else to show (finish()).
 //
 // Whoever starts a job keeps its flag and sets it to drop the job: a job not
 // yet started then does nothing, a running one may stop early, and no result
@@ -51,6 +52,11 @@ public:
 
     // Delivers the result that event carries; false when it carries none.
     static bool deliver(QEvent *event);
+
+    // Waits for the pool's jobs to end and delivers at once the results
+    // they posted to receiver: for a result started ahead that is needed
+    // before anything can be shown.
+    static void finish(QThreadPool &pool, QObject *receiver);
 
 private:
     class Delivery : public QEvent

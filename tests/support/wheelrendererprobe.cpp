@@ -31,6 +31,11 @@ void WheelRendererProbe::waitForWork()
     EventWait::until([this] { return !m_renderer.building() && !m_renderer.pictures().decoding(); });
 }
 
+void WheelRendererProbe::waitForDrawingJobs()
+{
+    OffThread::finish(m_renderer.m_drawing, &m_renderer);
+}
+
 bool WheelRendererProbe::waitForDiscAhead(qreal angle)
 {
     const DiscAhead &ahead = m_renderer.discAhead();

@@ -40,6 +40,9 @@ public:
     void waitForFrameCache();
     // Both.
     void waitForWork();
+    // Waits until every drawing job has ended, dropped ones too, and takes
+    // in what they delivered.
+    void waitForDrawingJobs();
     // Picture files decoded since the probe was made, refused ones included.
     int pictureDecodes() const { return m_pictures.decodes(); }
 
