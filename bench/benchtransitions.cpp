@@ -12,7 +12,9 @@
 // bare blit): what the window system alone costs a transition.
 // WHAT is pictures (every prize another picture, from FOLDER), font (the
 // label size 16 <-> 28) or both. Output, once the window has closed: one
-// line per event, "exposed MS", "frame MS PAINT-MS", "resize MS WxH", "save MS WHAT".
+// line per event, "exposed MS", "frame MS PAINT-MS", "resize MS WxH", "save MS WHAT",
+// and "built MS" when a frame cache for a new size was taken in: from the
+// next frame on, frames are exact again.
 
 #include "blitwidget.h"
 #include "frameclock.h"
@@ -83,6 +85,10 @@ int main(int argc, char **argv)
     if (window.windowHandle())
         window.windowHandle()->installEventFilter(&frameClock);
 
+    std::vector<qint64> built;
+    QObject::connect(&WidgetTestAccess::renderer(window), &WheelRenderer::frameCacheReady,
+                     [&] { built.push_back(clock.elapsed()); });
+
     std::vector<Save> saves;
     for (const QString &entry : parser.value("save-at").split(QLatin1Char(','), Qt::SkipEmptyParts)) {
         const QString what = entry.section(QLatin1Char(':'), 1);
@@ -100,6 +106,8 @@ int main(int argc, char **argv)
         out << "frame " << frameClock.frames[i] << ' ' << frameClock.paints[i] << "\n";
     for (const FrameClock::Resize &r : frameClock.resizes)
         out << "resize " << r.at << ' ' << r.size.width() << 'x' << r.size.height() << "\n";
+    for (const qint64 at : built)
+        out << "built " << at << "\n";
     for (const Save &s : saves)
         out << "save " << s.at << ' ' << s.what << "\n";
     return 0;

@@ -4,8 +4,9 @@
 # start at 500 x 500, a resize to a large window and back (xdotool
 # windowsize, as a maximize on a projector does), and saves that change
 # every picture, the label size or both, at QT_SCALE_FACTOR 1, 1.5 and 2.
-# For each it prints the first frame's delay, the longest time without a
-# frame, and the frames in the 4 s after.
+# For each it prints the first frame's delay, when frames are exact again
+# after a new size, the longest time without a frame, and the frames in the
+# 4 s after.
 #
 #   bench/xvfb_transitions.sh [build-folder] [display-number] [runs] [another build folder]
 #
@@ -66,15 +67,16 @@ run() {
     app_pid=""
 }
 
-# Per transition: the first frame after it (and how long its paint took), the longest
-# time without a frame
-# from it to 4 s later, and the frames in those 4 s.
+# Per transition: the first frame after it (and how long its paint took), the first
+# exact frame after a new size (the stand-in shows until then), the longest time
+# without a frame from it to 4 s later, and the frames in those 4 s.
 report() {
     awk -v label="$1" '
         $1 == "exposed" { n++; t[n] = $2; what[n] = "start" }
         $1 == "resize" && $3 != last { last = $3; if (seen++) { n++; t[n] = $2; what[n] = "resize to " $3 } }
         $1 == "save" { n++; t[n] = $2; what[n] = "save: " $3 }
         $1 == "frame" { frames[++f] = $2; paint[f] = $3 }
+        $1 == "built" { built[++b] = $2 }
         END {
             for (i = 1; i <= n; i++) {
                 t0 = t[i]; first = -1; gap = 0; count = 0; prev = t0
@@ -85,8 +87,15 @@ report() {
                     prev = frames[j]; count++
                 }
                 if (t0 + 4000 - prev > gap) gap = t0 + 4000 - prev
-                printf "%-24s | %-22s | first frame %5s ms (its paint %4s) | longest gap %4d ms | %3d repaints in 4 s\n",
-                    label, what[i], first < 0 ? "-" : first, first < 0 ? "-" : firstPaint, gap, count
+                # A new size shows exact frames from the first frame after its frame cache came in.
+                exact = "-"; end = i < n ? t[i + 1] : t0 + 4000
+                for (k = 1; k <= b; k++) {
+                    if (built[k] < t0 || built[k] >= end) continue
+                    for (j = 1; j <= f; j++) if (frames[j] >= built[k]) { exact = frames[j] - t0; break }
+                    break
+                }
+                printf "%-24s | %-22s | first frame %5s ms (its paint %4s) | exact from %5s ms | longest gap %4d ms | %3d repaints in 4 s\n",
+                    label, what[i], first < 0 ? "-" : first, first < 0 ? "-" : firstPaint, exact, gap, count
             }
         }' "$work/log"
 }

@@ -49,6 +49,11 @@ void WidgetTestAccess::setRandomGenerator(Widget &w, QRandomGenerator *generator
     w.m_random = generator;
 }
 
+WheelRenderer &WidgetTestAccess::renderer(Widget &w)
+{
+    return w.m_renderer;
+}
+
 QImage WidgetTestAccess::grabWithPictures(Widget &w)
 {
     w.grab(); // looks the pictures up, starting the decodes still needed

@@ -35,6 +35,9 @@ public:
     // Draws from generator (not owned) from now on.
     static void setRandomGenerator(Widget &w, QRandomGenerator *generator);
 
+    // What draws the window's frames.
+    static WheelRenderer &renderer(Widget &w);
+
     // The window as it shows once the prize pictures it names have decoded.
     static QImage grabWithPictures(Widget &w);
 };
