@@ -88,7 +88,8 @@ report() {
                 }
                 if (t0 + 4000 - prev > gap) gap = t0 + 4000 - prev
                 # A new size shows exact frames from the first frame after its frame cache came in.
-                exact = "-"; end = i < n ? t[i + 1] : t0 + 4000
+                exact = "-"; end = t0 + 4000
+                for (k = 1; k <= n; k++) if (t[k] > t0 && t[k] < end) end = t[k]
                 for (k = 1; k <= b; k++) {
                     if (built[k] < t0 || built[k] >= end) continue
                     for (j = 1; j <= f; j++) if (frames[j] >= built[k]) { exact = frames[j] - t0; break }
