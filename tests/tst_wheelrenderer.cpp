@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "fixturecolours.h"
+#include "mainwindow/framecache.h"
 #include "mainwindow/labelfont.h"
 #include "referencerenderer.h"
 #include "testfiles.h"
@@ -244,6 +245,8 @@ private slots:
 
     void matchesReference_data();
     void matchesReference();
+    void everyBandIsTheRingDrawnWhole_data();
+    void everyBandIsTheRingDrawnWhole();
     void otherTargets_data();
     void otherTargets();
     void fastFollowsEveryChange_data();
@@ -425,6 +428,55 @@ void TestWheelRenderer::matchesReference()
     QCOMPARE(drawn, path);
     QCOMPARE(differingPixels(frame, reference(window, c, table, font, target(window, QImage::Format_RGB32, pixelRatio))),
              0);
+}
+
+void TestWheelRenderer::everyBandIsTheRingDrawnWhole_data()
+{
+    QTest::addColumn<QSize>("window");
+    QTest::addColumn<qreal>("pixelRatio");
+
+    QTest::newRow("1000 x 700") << QSize(1000, 700) << 1.0;
+    QTest::newRow("333 x 617 at 1.5") << QSize(333, 617) << 1.5;
+    QTest::newRow("500 x 500 at 1.25") << QSize(500, 500) << 1.25;
+    QTest::newRow("1920 x 1080 at 1.5") << QSize(1920, 1080) << 1.5;
+}
+
+// At every angle a step reaches, the band stored gives exactly the pixels of
+// the ring drawn over the background into the whole frame. A faster way of
+// storing them (strips of rows, a frame cut short, the angles shared out
+// among threads) must keep this: Qt samples a turned image's rows from where
+// they start, so a draw that starts them elsewhere differs here and there.
+void TestWheelRenderer::everyBandIsTheRingDrawnWhole()
+{
+    QFETCH(QSize, window);
+    QFETCH(qreal, pixelRatio);
+    const WheelGeometry g = WheelGeometry::compute(window.width(), window.height(), m_table.fontSize);
+    const QImage blank = target(window, QImage::Format_RGB32, pixelRatio);
+    FrameCache::Target t;
+    t.format = QImage::Format_RGB32;
+    t.ratio = pixelRatio;
+    const std::atomic<bool> kept { false };
+    FrameCache cache = FrameCache::build(g, t, WheelMotion::ringDegreesPerStep, std::nullopt, BuiltinImages(), kept);
+    QVERIFY(cache.serves(g));
+
+    BuiltinImages artwork;
+    const QImage background = artwork.scaled(BuiltinImages::Background, g.window);
+    const QImage ring = artwork.scaled(BuiltinImages::Ring, g.ring.size());
+    for (int angle = 0; angle < 360; angle += WheelMotion::ringDegreesPerStep) {
+        QVERIFY(cache.showRing(angle));
+        QImage banded = blank;
+        {
+            QPainter p(&banded);
+            cache.blit(p);
+        }
+        QImage whole = blank;
+        {
+            QPainter p(&whole);
+            WheelScene::drawBackground(p, g, background);
+            WheelScene::drawRing(p, g, ring, angle);
+        }
+        QVERIFY2(differingPixels(banded, whole) == 0, qPrintable(QStringLiteral("at %1 degrees").arg(angle)));
+    }
 }
 
 void TestWheelRenderer::otherTargets_data()
