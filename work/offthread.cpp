@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "work/offthread.h"
 
+#include <condition_variable>
+#include <mutex>
+
 QEvent::Type OffThread::Delivery::type()
 {
     static const Type registered = Type(QEvent::registerEventType());
@@ -20,6 +23,65 @@ void OffThread::finish(QThreadPool &pool, QObject *receiver)
 {
     pool.waitForDone();
     QCoreApplication::sendPostedEvents(receiver, Delivery::type());
+}
+
+namespace {
+
+// The hands that help one share(), and the one waiting for them.
+struct Helpers
+{
+    std::mutex mutex;
+    std::condition_variable done;
+    int running = 0;
+};
+
+} // namespace
+
+// A hand on the pool runs only once it was started, so the calling thread
+// waits for running work, never for a thread to come free.
+void OffThread::share(QThreadPool &pool, int hands, const std::function<void(int hand)> &hand)
+{
+    class Helper : public QRunnable
+    {
+    public:
+        Helper(Helpers &helpers, const std::function<void(int)> &hand, int index)
+            : m_helpers(helpers), m_hand(hand), m_index(index)
+        {
+        }
+
+        void run() override
+        {
+            takeOver(this);
+            m_hand(m_index);
+            const std::lock_guard<std::mutex> lock(m_helpers.mutex);
+            if (--m_helpers.running == 0)
+                m_helpers.done.notify_all();
+        }
+
+    private:
+        Helpers &m_helpers;
+        const std::function<void(int)> &m_hand;
+        int m_index;
+    };
+
+    Helpers helpers;
+    for (int i = 1; i < hands; ++i) {
+        {
+            const std::lock_guard<std::mutex> lock(helpers.mutex);
+            ++helpers.running;
+        }
+        auto *helper = new Helper(helpers, hand, i);
+        handOver(helper);
+        if (!pool.tryStart(helper)) {
+            delete helper;
+            const std::lock_guard<std::mutex> lock(helpers.mutex);
+            --helpers.running;
+            break;
+        }
+    }
+    hand(0);
+    std::unique_lock<std::mutex> lock(helpers.mutex);
+    helpers.done.wait(lock, [&helpers] { return helpers.running == 0; });
 }
 
 #if defined(__SANITIZE_THREAD__)

@@ -16,7 +16,8 @@
 // on a Qt thread pool and its result comes back to an object's own thread as
 // an event, which the event loop takes in turn like any other. Nobody polls
 // for a result, and nobody waits for one but a window's first frame, which
-// has nothing else to show (finish()).
+// has nothing else to show (finish()), and a job for the hands that help it
+// (share()).
 //
 // Whoever starts a job keeps its flag and sets it to drop the job: a job not
 // yet started then does nothing, a running one may stop early, and no result
@@ -57,6 +58,14 @@ public:
     // they posted to receiver: for a result started ahead that is needed
     // before anything can be shown.
     static void finish(QThreadPool &pool, QObject *receiver);
+
+    // For a job whose work splits into pieces: runs hand(0) on the calling
+    // thread and hand(1) up to hand(hands - 1) on those of pool's threads
+    // that are free at once (none waits for a thread to come free), and
+    // returns once every hand started has returned. The hands share the
+    // pieces among themselves, each taking the next one left until none is,
+    // so that the work gets done however many hands there turn out to be.
+    static void share(QThreadPool &pool, int hands, const std::function<void(int hand)> &hand);
 
 private:
     class Delivery : public QEvent
