@@ -29,6 +29,7 @@ Annulus::Annulus(QSize frame, QPointF centre, double inner, double outer)
             m_spans.append({ y, from, to - from });
             m_pixelsBefore.push_back(m_pixelCount);
             m_pixelCount += to - from;
+            m_endColumn = std::max(m_endColumn, to);
         }
     };
     for (int y = 0; y < frame.height(); ++y) {
@@ -56,7 +57,7 @@ QPair<int, int> Annulus::firstSpanFrom(int y) const
 
 void Annulus::copy(const QImage &rows, int top, std::vector<QRgb> &pixels) const
 {
-    Q_ASSERT(rows.width() == m_frame.width() && rows.depth() == 32);
+    Q_ASSERT(rows.width() >= m_endColumn && rows.depth() == 32);
     const int bottom = top + rows.height(); // one past the strip's last row
     if (pixels.empty())
         pixels.reserve(std::size_t(m_pixelCount));
@@ -69,7 +70,7 @@ void Annulus::copy(const QImage &rows, int top, std::vector<QRgb> &pixels) const
 
 bool Annulus::paste(const std::vector<QRgb> &pixels, QImage &rows, int top) const
 {
-    Q_ASSERT(rows.width() == m_frame.width() && rows.depth() == 32);
+    Q_ASSERT(rows.width() >= m_endColumn && rows.depth() == 32);
     if (pixels.size() != std::size_t(m_pixelCount))
         return false;
     const int bottom = top + rows.height(); // one past the strip's last row

@@ -38,6 +38,8 @@ public:
     // The rows the annulus holds pixels in: from firstRow() to before endRow().
     int firstRow() const { return m_spans.isEmpty() ? 0 : m_spans.first().y; }
     int endRow() const { return m_spans.isEmpty() ? 0 : m_spans.last().y + 1; }
+    // One past the rightmost column the annulus holds pixels in.
+    int endColumn() const { return m_endColumn; }
     // The first span at or below row y, and how many pixels come before it.
     QPair<int, int> firstSpanFrom(int y) const;
 
@@ -48,7 +50,8 @@ public:
     QVector<QRect> cover(int rowsPerBand) const;
 
     // The annulus's pixels of a strip of rows (the frame's rows from row top
-    // on, at the frame's width, in a 32-bit format), appended to pixels. A
+    // on, at least as far as endColumn(), in a 32-bit format), appended to
+    // pixels. A
     // whole frame's come from its strips top to bottom.
     void copy(const QImage &rows, int top, std::vector<QRgb> &pixels) const;
     // Writes pixels copied from a whole frame into frame, or into a strip of
@@ -63,4 +66,5 @@ private:
     QVector<Span> m_spans;
     std::vector<int> m_pixelsBefore; // of each span
     int m_pixelCount = 0;
+    int m_endColumn = 0;
 };

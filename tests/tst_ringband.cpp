@@ -59,6 +59,8 @@ private slots:
     void keepsEveryPixelExactly();
     void stripsOfRowsAsTheWholeFrame_data();
     void stripsOfRowsAsTheWholeFrame();
+    void storedFromTopRowsAndTakenIn_data();
+    void storedFromTopRowsAndTakenIn();
     void coverHoldsTheAnnulus_data();
     void coverHoldsTheAnnulus();
     void reachBoundsWhatShows_data();
@@ -209,6 +211,56 @@ void TestRingBand::stripsOfRowsAsTheWholeFrame()
     QImage frame = blank;
     QVERIFY(!band.band().paste(copied, frame));
     QCOMPARE(frame, blank);
+}
+
+void TestRingBand::storedFromTopRowsAndTakenIn_data()
+{
+    QTest::addColumn<int>("colours");
+    QTest::addColumn<QPointF>("centre");
+    QTest::addColumn<double>("inner");
+    QTest::addColumn<double>("outer");
+
+    QTest::newRow("few colours") << 40 << QPointF(150, 120) << 80.0 << 110.0;
+    // Each store's palette runs out: colours past it are kept whole.
+    QTest::newRow("every pixel its own colour") << 0 << QPointF(150, 120) << 20.0 << 200.0;
+    QTest::newRow("reaching past the frame") << 300 << QPointF(30, 200) << 50.0 << 400.0;
+}
+
+// A band stored from a frame cut below and right of it, in a store of its
+// own, then taken into another store comes back exactly, beside what that
+// store held and with its own palette; the store it came from is left
+// empty.
+void TestRingBand::storedFromTopRowsAndTakenIn()
+{
+    QFETCH(int, colours);
+    QFETCH(QPointF, centre);
+    QFETCH(double, inner);
+    QFETCH(double, outer);
+    const QSize size(300, 240);
+    const QImage stored = pattern(size, QImage::Format_RGB32, colours, 3);
+    const QImage held = pattern(size, QImage::Format_RGB32, colours, 5);
+    const Annulus annulus(size, centre, inner, outer);
+    QVERIFY(annulus.endColumn() > 0 && annulus.endColumn() <= size.width());
+
+    BandStore band { annulus };
+    band.store(10, held);
+    BandStore helper { annulus };
+    helper.storeFromTop(20, stored.copy(0, 0, annulus.endColumn(), annulus.endRow()));
+    band.take(std::move(helper));
+    band.doneStoring();
+    QCOMPARE(helper.storedCount(), 0);
+    QCOMPARE(band.storedCount(), 2);
+    QVERIFY(band.matches(10, held));
+    QVERIFY(band.matches(20, stored));
+    QVERIFY(!band.matches(20, held));
+
+    QImage frame(size, QImage::Format_RGB32);
+    frame.fill(untouched);
+    band.apply(10, frame);
+    band.apply(20, frame);
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x)
+            QCOMPARE(frame.pixel(x, y), inBand(x, y, centre, inner, outer) ? stored.pixel(x, y) : untouched);
 }
 
 void TestRingBand::coverHoldsTheAnnulus_data()
