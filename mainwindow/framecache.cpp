@@ -2,6 +2,7 @@
 #include "mainwindow/framecache.h"
 
 #include "mainwindow/artworkreach.h"
+#include "work/offthread.h"
 
 #include <QPaintDevice>
 #include <QPainter>
@@ -11,7 +12,10 @@
 #include <QTransform>
 
 #include <cstdlib>
+#include <functional>
+#include <iterator>
 #include <numeric>
+#include <vector>
 
 namespace {
 
@@ -25,6 +29,12 @@ constexpr double bandMargin = 1.5;
 // Below this wheel size the band saves little and its margins are a large
 // part of the gap between the disc and the ring.
 constexpr double minWheelSize = 200;
+// A second thread helps the build of a frame of at most this many device
+// pixels (a 500 x 500 window at twice its pixels, and less): what that takes
+// besides (a frame of its own for the helper, the artwork decoded and scaled
+// at once) is then a few MiB. Larger frames are built on one thread, within
+// the memory a large screen is allowed.
+constexpr qint64 mostHelpedPixels = 1024 * 1024;
 // Rows of device pixels the band's screen area is made of at a time: few
 // enough rectangles for a cheap screen update, close enough to the band.
 constexpr int bandAreaRows = 16;
@@ -98,8 +108,8 @@ bool FrameCache::serves(const WheelGeometry &g) const
 // measured on the scaled artwork, so the band is right for any artwork; the
 // cache serves only where the disc stays clear of the band.
 FrameCache FrameCache::build(const WheelGeometry &g, const Target &target, int ringDegreesPerStep,
-                             std::optional<qreal> discAngle,
-                             BuiltinImages artwork, const std::atomic<bool> &dropped)
+                             std::optional<qreal> discAngle, BuiltinImages artwork,
+                             const std::atomic<bool> &dropped, QThreadPool *helpers)
 {
     FrameCache c;
     c.m_artwork = std::move(artwork);
@@ -107,17 +117,20 @@ FrameCache FrameCache::build(const WheelGeometry &g, const Target &target, int r
     c.m_target = target;
     c.m_ringDegreesPerStep = ringDegreesPerStep;
     c.m_wheel = g.ring.translated(g.centre);
+    const QSize device = g.window * target.ratio;
+    if (qint64(device.width()) * device.height() > mostHelpedPixels)
+        helpers = nullptr;
     if (target.format == QImage::Format_Invalid || g.wheelSize < minWheelSize
-        || !c.m_artwork.isOpaque(BuiltinImages::Background) || !c.measure(g, dropped))
+        || !c.m_artwork.isOpaque(BuiltinImages::Background) || !c.measure(g, dropped, helpers))
         return c;
-    c.m_frame = QImage(g.window * target.ratio, QImage::Format(target.format));
+    c.m_frame = QImage(device, QImage::Format(target.format));
     if (c.m_frame.isNull())
         return c; // out of memory for a frame this large: draw layer by layer
     c.makeAreas(g);
     if (!c.drawBackground(g))
         return c;
     c.makeDiscLayout(g);
-    if (!c.storeBands(g, ringDegreesPerStep, dropped))
+    if (!c.storeBands(g, ringDegreesPerStep, dropped, helpers))
         return c;
     c.m_disc = c.m_artwork.scaled(BuiltinImages::Disc, g.disc.size());
     c.m_artwork.forgetDecoded(BuiltinImages::Disc);
@@ -133,17 +146,36 @@ FrameCache FrameCache::build(const WheelGeometry &g, const Target &target, int r
 }
 
 // The band's radii and what the disc hides, in device pixels; false where
-// the disc reaches into the band.
-bool FrameCache::measure(const WheelGeometry &g, const std::atomic<bool> &dropped)
+// the disc reaches into the band. The disc's reach and the ring's need
+// nothing of each other: with a helper, each thread takes one. The scaled
+// ring is kept until every band is stored; so is the decoded disc, a few
+// MiB in a frame small enough to be helped, where decoding it again would
+// be a good part of the build.
+bool FrameCache::measure(const WheelGeometry &g, const std::atomic<bool> &dropped, QThreadPool *helpers)
 {
-    const ArtworkReach disc = ArtworkReach::of(m_artwork.scaled(BuiltinImages::Disc, g.disc.size()), g.disc.topLeft());
-    m_artwork.release(BuiltinImages::Disc);
-    m_artwork.forgetDecoded(BuiltinImages::Disc);
-    if (dropped)
-        return false;
-    // The scaled ring is kept until every band is stored.
-    const ArtworkReach ring = ArtworkReach::of(m_artwork.scaled(BuiltinImages::Ring, g.ring.size()), g.ring.topLeft());
-    m_artwork.forgetDecoded(BuiltinImages::Ring);
+    ArtworkReach disc;
+    ArtworkReach ring;
+    const std::function<void()> pieces[] = {
+        [&] {
+            ring = ArtworkReach::of(m_artwork.scaled(BuiltinImages::Ring, g.ring.size()), g.ring.topLeft());
+            m_artwork.forgetDecoded(BuiltinImages::Ring);
+        },
+        [&] {
+            disc = ArtworkReach::of(m_artwork.scaled(BuiltinImages::Disc, g.disc.size()), g.disc.topLeft());
+            m_artwork.release(BuiltinImages::Disc);
+            if (!helpers)
+                m_artwork.forgetDecoded(BuiltinImages::Disc);
+        },
+    };
+    std::atomic<std::size_t> next { 0 };
+    const auto takeSome = [&](int) {
+        for (std::size_t i = next++; i < std::size(pieces) && !dropped; i = next++)
+            pieces[i]();
+    };
+    if (helpers)
+        OffThread::share(*helpers, 2, takeSome);
+    else
+        takeSome(0);
     if (ring.nearest < 0 || dropped)
         return false;
     // An artwork pixel covers ratio device pixels.
@@ -206,30 +238,55 @@ void FrameCache::makeDiscLayout(const WheelGeometry &g)
     m_discLayout = std::move(layout);
 }
 
-// Finishes the band for each angle the ring's step reaches in the frame
-// itself: with the band reset to plain background, drawing the ring over the
-// whole frame changes only the band, and samples exactly as in the full
-// scene, since the frame has the target's size and scale. Every angle a step
-// reaches is a multiple of the step's greatest common divisor with a turn.
-bool FrameCache::storeBands(const WheelGeometry &g, int ringDegreesPerStep, const std::atomic<bool> &dropped)
+// Finishes the band for each angle the ring's step reaches: with the band
+// reset to plain background, drawing the ring over the whole frame changes
+// only the band, and samples exactly as in the full scene, since the frame
+// has the target's size and scale. Every angle a step reaches is a multiple
+// of the step's greatest common divisor with a turn. The angles are shared
+// out between this thread and a helper's, if one is free, each storing with
+// a palette of its own. The helper draws into a frame of its own cut below
+// and right of the band: a cut there leaves every row of the turned ring
+// starting where it does in the whole frame, where a cut above or to the
+// left, a clip or a strip of rows would start some elsewhere, and Qt would
+// sample a pixel here and there differently.
+bool FrameCache::storeBands(const WheelGeometry &g, int ringDegreesPerStep, const std::atomic<bool> &dropped,
+                            QThreadPool *helpers)
 {
     const int step = std::gcd(std::abs(ringDegreesPerStep % fullTurn), fullTurn);
     const QImage &ring = m_artwork.scaled(BuiltinImages::Ring, g.ring.size());
-    for (int angle = 0; angle < fullTurn; angle += step) {
-        if (dropped)
-            return false;
-        m_bands.apply(backgroundBand, m_frame);
-        {
-            QImage view = frameAsTarget();
-            QPainter p(&view);
-            WheelScene::drawRing(p, g, ring, angle);
+    const Annulus &band = m_bands.band();
+    std::vector<QRgb> background;
+    band.copy(m_frame, 0, background);
+    BandStore helped(band);
+    std::atomic<int> next { 0 };
+    const auto storeSome = [&](int hand) {
+        QImage own;
+        if (hand != 0) {
+            own = QImage(band.endColumn(), band.endRow(), m_frame.format());
+            if (own.isNull())
+                return; // out of memory: this thread goes on alone
         }
-        m_bands.store(angle, m_frame);
-    }
+        QImage &frame = hand == 0 ? m_frame : own;
+        BandStore &store = hand == 0 ? m_bands : helped;
+        for (int angle = next++ * step; angle < fullTurn && !dropped; angle = next++ * step) {
+            band.paste(background, frame);
+            {
+                QImage view = asTarget(frame);
+                QPainter p(&view);
+                WheelScene::drawRing(p, g, ring, angle);
+            }
+            store.storeFromTop(angle, frame);
+        }
+    };
+    if (helpers)
+        OffThread::share(*helpers, 2, storeSome);
+    else
+        storeSome(0);
+    band.paste(background, m_frame);
+    m_bands.take(std::move(helped));
     m_bands.doneStoring();
     m_artwork.release(BuiltinImages::Ring);
-    m_bands.apply(backgroundBand, m_frame);
-    return true;
+    return !dropped;
 }
 
 // Draws the frame without the ring, in the order of the full scene, over the
@@ -328,7 +385,12 @@ QRegion FrameCache::standInRingArea(const WheelGeometry &now) const
 
 QImage FrameCache::frameAsTarget()
 {
-    QImage view(m_frame.bits(), m_frame.width(), m_frame.height(), m_frame.bytesPerLine(), m_frame.format());
+    return asTarget(m_frame);
+}
+
+QImage FrameCache::asTarget(QImage &frame) const
+{
+    QImage view(frame.bits(), frame.width(), frame.height(), frame.bytesPerLine(), frame.format());
     view.setDevicePixelRatio(m_target.ratio);
     return view;
 }

@@ -22,6 +22,7 @@
 #include <vector>
 
 class QPainter;
+class QThreadPool;
 
 // What is kept for one window size and target so that a frame costs one
 // blit: everything but the ring as one finished frame at the target's own
@@ -70,10 +71,11 @@ public:
     // The disc is drawn ahead at discAngle, if given, for the first frame to
     // take in.
     // The artwork given may already be decoded and scaled for g; its images
-    // are shared, not copied, and only read.
+    // are shared, not copied, and only read. For a small frame a thread of
+    // helpers that is free, if given, takes half the work.
     static FrameCache build(const WheelGeometry &g, const Target &target, int ringDegreesPerStep,
-                            std::optional<qreal> discAngle,
-                            BuiltinImages artwork, const std::atomic<bool> &dropped);
+                            std::optional<qreal> discAngle, BuiltinImages artwork,
+                            const std::atomic<bool> &dropped, QThreadPool *helpers = nullptr);
 
     // True when the cache was built for this window, target and ring step.
     bool isFor(QSize window, const Target &target, int ringDegreesPerStep) const;
@@ -125,16 +127,19 @@ public:
     QRegion wheelArea() const { return m_wheelArea; }
 
 private:
-    bool measure(const WheelGeometry &g, const std::atomic<bool> &dropped);
+    bool measure(const WheelGeometry &g, const std::atomic<bool> &dropped, QThreadPool *helpers);
     void makeAreas(const WheelGeometry &g);
     bool drawBackground(const WheelGeometry &g);
     void makeDiscLayout(const WheelGeometry &g);
-    bool storeBands(const WheelGeometry &g, int ringDegreesPerStep, const std::atomic<bool> &dropped);
+    bool storeBands(const WheelGeometry &g, int ringDegreesPerStep, const std::atomic<bool> &dropped,
+                    QThreadPool *helpers);
     void drawParts(const WheelGeometry &g, const WheelScene::Angles &angles, const PrizeTable &table,
                    const QFont &labelFont, const WheelScene::Pictures &pictures, bool discInPlace);
     // The frame as a target of the window's size: what is drawn into it
     // lands on the frame's device pixels as on the target's.
     QImage frameAsTarget();
+    // The same for a frame of the target's format, or its top rows.
+    QImage asTarget(QImage &frame) const;
 
     QSize m_window;
     Target m_target;

@@ -155,7 +155,7 @@ void WheelRenderer::buildFirst(const WheelGeometry &g, const FrameCache::Target 
     OffThread::drop(m_building);
     const std::atomic<bool> kept { false };
     adopt(std::make_shared<FrameCache>(
-        FrameCache::build(g, target, ringDegreesPerStep, std::nullopt, BuiltinImages(), kept)));
+        FrameCache::build(g, target, ringDegreesPerStep, std::nullopt, BuiltinImages(), kept, &m_drawing)));
 }
 
 bool WheelRenderer::event(QEvent *event)
@@ -174,10 +174,10 @@ void WheelRenderer::buildFor(const WheelGeometry &g, const FrameCache::Target &t
     m_buildingFor = { g.window, target, ringDegreesPerStep };
     m_building = OffThread::run(
         m_drawing, this,
-        [g, target, ringDegreesPerStep, discAngle, artwork](const std::atomic<bool> &dropped) mutable {
+        [g, target, ringDegreesPerStep, discAngle, artwork, pool = &m_drawing](const std::atomic<bool> &dropped) mutable {
             // Moved in, so that what the build lets go of is freed at once.
             return std::make_shared<FrameCache>(
-                FrameCache::build(g, target, ringDegreesPerStep, discAngle, std::move(artwork), dropped));
+                FrameCache::build(g, target, ringDegreesPerStep, discAngle, std::move(artwork), dropped, pool));
         },
         [this](std::shared_ptr<FrameCache> cache) {
             adopt(std::move(cache));

@@ -22,6 +22,7 @@
 #include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <QtTest>
 
 #include <array>
@@ -435,17 +436,19 @@ void TestWheelRenderer::everyBandIsTheRingDrawnWhole_data()
     QTest::addColumn<QSize>("window");
     QTest::addColumn<qreal>("pixelRatio");
 
+    // Up to a megapixel a helper stores half the bands into a frame of its own.
     QTest::newRow("1000 x 700") << QSize(1000, 700) << 1.0;
     QTest::newRow("333 x 617 at 1.5") << QSize(333, 617) << 1.5;
     QTest::newRow("500 x 500 at 1.25") << QSize(500, 500) << 1.25;
+    QTest::newRow("680 x 680 at 1.5") << QSize(680, 680) << 1.5;
     QTest::newRow("1920 x 1080 at 1.5") << QSize(1920, 1080) << 1.5;
 }
 
 // At every angle a step reaches, the band stored gives exactly the pixels of
-// the ring drawn over the background into the whole frame. A faster way of
-// storing them (strips of rows, a frame cut short, the angles shared out
-// among threads) must keep this: Qt samples a turned image's rows from where
-// they start, so a draw that starts them elsewhere differs here and there.
+// the ring drawn over the background into the whole frame, whichever thread
+// stored it. Qt samples a turned image's rows from where they start, so a
+// draw that starts them elsewhere (strips of rows, a frame cut above or to
+// the left of the band) differs here and there.
 void TestWheelRenderer::everyBandIsTheRingDrawnWhole()
 {
     QFETCH(QSize, window);
@@ -455,8 +458,11 @@ void TestWheelRenderer::everyBandIsTheRingDrawnWhole()
     FrameCache::Target t;
     t.format = QImage::Format_RGB32;
     t.ratio = pixelRatio;
+    QThreadPool helpers; // free, as the window's second drawing thread is while a build runs
+    helpers.setMaxThreadCount(1);
     const std::atomic<bool> kept { false };
-    FrameCache cache = FrameCache::build(g, t, WheelMotion::ringDegreesPerStep, std::nullopt, BuiltinImages(), kept);
+    FrameCache cache = FrameCache::build(g, t, WheelMotion::ringDegreesPerStep, std::nullopt, BuiltinImages(), kept,
+                                         &helpers);
     QVERIFY(cache.serves(g));
 
     BuiltinImages artwork;
@@ -915,8 +921,9 @@ QStringList added(const QStringList &now, const QStringList &before)
 } // namespace
 
 // Picture decodes give way to the window's thread, whose frames are due
-// every 10 ms; the disc drawn ahead runs at the window's own priority, as
-// the coming wheel step waits for it.
+// every 10 ms; the drawing threads (the frame cache's build and the thread
+// that helps it, the disc drawn ahead) run at the window's own priority, as
+// the coming frames wait for them.
 void TestWheelRenderer::workersRunAtTheirPriorities()
 {
 #ifndef Q_OS_LINUX
@@ -931,21 +938,36 @@ void TestWheelRenderer::workersRunAtTheirPriorities()
     QImage frame = target(size);
     QPainter painter(&frame);
 
+    // The window's frame cache first, so that the threads the first paint
+    // adds are the decoders.
     const QStringList atStart = threadIds();
+    renderer.prepare(size, frame.devicePixelRatioF(), counters(0, 0).ringDegreesPerStep);
+    QElapsedTimer drawing;
+    drawing.start();
+    QStringList drawers;
+    while (drawers.isEmpty() && drawing.elapsed() < 5000) // read while the build runs
+        drawers = added(threadIds(), atStart);
+    QVERIFY(!drawers.isEmpty());
+    for (const QString &tid : drawers)
+        QVERIFY2(niceOf(tid) == window || niceOf(tid) == INT_MIN, // gone since the list was read
+                 qPrintable(QString("drawer %1 at %2").arg(tid).arg(niceOf(tid))));
+    probe.waitForDrawingJobs();
+
+    const QStringList beforePaint = threadIds();
     probe.paint(painter, size, counters(0, 0), m_table, font); // the pictures start decoding
     probe.waitForPictures();
-    const QStringList decoders = added(threadIds(), atStart);
+    const QStringList decoders = added(threadIds(), beforePaint);
     QVERIFY(!decoders.isEmpty());
     for (const QString &tid : decoders)
         QVERIFY2(niceOf(tid) > window, qPrintable(QString("decoder %1 at %2").arg(tid).arg(niceOf(tid))));
 
-    const QStringList beforeSpin = threadIds();
+    // Every thread but the decoders, whichever draws the disc ahead, runs at
+    // the window's priority.
     probe.paint(painter, size, spinning(1, -1), m_table, font); // the next step's disc is drawn ahead
     QVERIFY(probe.waitForDiscAhead(WheelRenderer::anglesAt(counters(0, -2)).disc));
-    const QStringList drawers = added(threadIds(), beforeSpin);
-    QVERIFY(!drawers.isEmpty());
-    for (const QString &tid : drawers)
-        QCOMPARE(niceOf(tid), window);
+    for (const QString &tid : added(threadIds(), decoders))
+        QVERIFY2(niceOf(tid) == window || niceOf(tid) == INT_MIN,
+                 qPrintable(QString("thread %1 at %2").arg(tid).arg(niceOf(tid))));
 #endif
 }
 
