@@ -51,8 +51,7 @@ public:
 
     // The annulus's pixels of a strip of rows (the frame's rows from row top
     // on, at least as far as endColumn(), in a 32-bit format), appended to
-    // pixels. A
-    // whole frame's come from its strips top to bottom.
+    // pixels. A whole frame's come from its strips top to bottom.
     void copy(const QImage &rows, int top, std::vector<QRgb> &pixels) const;
     // Writes pixels copied from a whole frame into frame, or into a strip of
     // its rows as copy() takes them; false, and nothing written, when they
