@@ -18,6 +18,7 @@ class TestOffThread : public QObject
 private slots:
     void shareUsesTheHandsItFinds_data();
     void shareUsesTheHandsItFinds();
+    void shareIsNotHeldByAClearedHelper();
 };
 
 void TestOffThread::shareUsesTheHandsItFinds_data()
@@ -79,6 +80,35 @@ void TestOffThread::shareUsesTheHandsItFinds()
         QCOMPARE(done[std::size_t(i)].load(), 1);
     release.release(busy);
     pool.waitForDone();
+}
+
+// The pool hands a helper to an idle thread through its queue; a clear()
+// before that thread takes it deletes it unrun, as a window's renderer
+// clears its pool when it goes. The share still returns (a hang fails the
+// test by its time limit), and a helper that did run was waited for. The
+// moment is short: repeated, some rounds clear the helper in time.
+void TestOffThread::shareIsNotHeldByAClearedHelper()
+{
+    QThreadPool pool;
+    pool.setMaxThreadCount(1);
+    std::atomic<int> late { 0 };
+    for (int round = 0; round < 300; ++round) {
+        pool.start([] {}); // leaves an idle thread, which takes the next helper through the queue
+        QThread::msleep(1);
+        std::atomic<bool> returned { false };
+        OffThread::share(pool, 2, [&](int hand) {
+            if (hand == 0) {
+                pool.clear();
+                return;
+            }
+            QThread::usleep(100);
+            if (returned)
+                ++late;
+        });
+        returned = true;
+        pool.waitForDone();
+    }
+    QCOMPARE(late.load(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestOffThread)

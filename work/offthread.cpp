@@ -49,19 +49,34 @@ void OffThread::share(QThreadPool &pool, int hands, const std::function<void(int
         {
         }
 
+        // A helper handed to a thread that had not taken it yet when the
+        // pool was cleared is deleted without running: it is not waited for.
+        ~Helper() override
+        {
+            if (!m_ran)
+                done();
+        }
+
         void run() override
         {
             takeOver(this);
+            m_ran = true;
             m_hand(m_index);
+            done();
+        }
+
+    private:
+        void done()
+        {
             const std::lock_guard<std::mutex> lock(m_helpers.mutex);
             if (--m_helpers.running == 0)
                 m_helpers.done.notify_all();
         }
 
-    private:
         Helpers &m_helpers;
         const std::function<void(int)> &m_hand;
         int m_index;
+        bool m_ran = false;
     };
 
     Helpers helpers;
@@ -73,9 +88,7 @@ void OffThread::share(QThreadPool &pool, int hands, const std::function<void(int
         auto *helper = new Helper(helpers, hand, i);
         handOver(helper);
         if (!pool.tryStart(helper)) {
-            delete helper;
-            const std::lock_guard<std::mutex> lock(helpers.mutex);
-            --helpers.running;
+            delete helper; // not waited for
             break;
         }
     }
