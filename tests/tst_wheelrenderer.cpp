@@ -111,6 +111,17 @@ QImage reference(QSize window, const Counters &c, const PrizeTable &table, const
     return frame;
 }
 
+// The frame cache for g's window in a window's backing store at pixelRatio,
+// built on the calling thread, with helpers if given.
+FrameCache builtFor(const WheelGeometry &g, qreal pixelRatio, QThreadPool *helpers = nullptr)
+{
+    FrameCache::Target t;
+    t.format = QImage::Format_RGB32;
+    t.ratio = pixelRatio;
+    const std::atomic<bool> kept { false };
+    return FrameCache::build(g, t, WheelMotion::ringDegreesPerStep, std::nullopt, BuiltinImages(), kept, helpers);
+}
+
 // The first device pixel that differs between two frames of a window
 // outside the window pixels said to have changed; empty when there is none.
 QString changeOutside(const QImage &was, const QImage &now, const QRegion &said, QSize window)
@@ -254,6 +265,8 @@ private slots:
     void fastFollowsEveryChange();
     void discDrawnAheadIsExact_data();
     void discDrawnAheadIsExact();
+    void everyDiscDrawnAheadIsTheDiscDrawnWhole_data();
+    void everyDiscDrawnAheadIsTheDiscDrawnWhole();
     void staysCloseForUnreducedAngles();
     void workersRunAtTheirPriorities();
     void aNewSizeShowsAStandInUntilBuilt_data();
@@ -441,7 +454,9 @@ void TestWheelRenderer::everyBandIsTheRingDrawnWhole_data()
     QTest::newRow("333 x 617 at 1.5") << QSize(333, 617) << 1.5;
     QTest::newRow("500 x 500 at 1.25") << QSize(500, 500) << 1.25;
     QTest::newRow("680 x 680 at 1.5") << QSize(680, 680) << 1.5;
+    QTest::newRow("1366 x 768 at 1.25") << QSize(1366, 768) << 1.25;
     QTest::newRow("1920 x 1080 at 1.5") << QSize(1920, 1080) << 1.5;
+    QTest::newRow("1280 x 800 at 2") << QSize(1280, 800) << 2.0;
 }
 
 // At every angle a step reaches, the band stored gives exactly the pixels of
@@ -453,16 +468,11 @@ void TestWheelRenderer::everyBandIsTheRingDrawnWhole()
 {
     QFETCH(QSize, window);
     QFETCH(qreal, pixelRatio);
-    const WheelGeometry g = WheelGeometry::compute(window.width(), window.height(), m_table.fontSize);
+    const WheelGeometry g = geometryOf(window, m_table);
     const QImage blank = target(window, QImage::Format_RGB32, pixelRatio);
-    FrameCache::Target t;
-    t.format = QImage::Format_RGB32;
-    t.ratio = pixelRatio;
     QThreadPool helpers; // free, as the window's second drawing thread is while a build runs
     helpers.setMaxThreadCount(1);
-    const std::atomic<bool> kept { false };
-    FrameCache cache = FrameCache::build(g, t, WheelMotion::ringDegreesPerStep, std::nullopt, BuiltinImages(), kept,
-                                         &helpers);
+    FrameCache cache = builtFor(g, pixelRatio, &helpers);
     QVERIFY(cache.serves(g));
 
     BuiltinImages artwork;
@@ -721,6 +731,49 @@ void TestWheelRenderer::discDrawnAheadIsExact()
     }
     QVERIFY(!probe.discDrawnAhead(discAngle(steps + 4)));
     QVERIFY(differingPixels(frame, reference(wider, after, m_table, font, target(wider, f, pixelRatio))) == 0);
+}
+
+void TestWheelRenderer::everyDiscDrawnAheadIsTheDiscDrawnWhole_data()
+{
+    everyBandIsTheRingDrawnWhole_data();
+}
+
+// The disc drawn ahead strip by strip gives exactly the pixels of the disc
+// drawn over the background into the whole frame, at every angle a wheel
+// step reaches, one turn and more either way: the strips start the turned
+// disc's rows where the whole frame does. (The ring's rows, drawn into
+// strips, differ in single pixels at some of these sizes.)
+void TestWheelRenderer::everyDiscDrawnAheadIsTheDiscDrawnWhole()
+{
+    QFETCH(QSize, window);
+    QFETCH(qreal, pixelRatio);
+    const WheelGeometry g = geometryOf(window, m_table);
+    const FrameCache cache = builtFor(g, pixelRatio);
+    QVERIFY(cache.serves(g));
+    const std::shared_ptr<const DiscAhead::Layout> layout = cache.discLayout();
+    QVERIFY(layout);
+
+    BuiltinImages artwork;
+    const QImage background = artwork.scaled(BuiltinImages::Background, g.window);
+    const QImage disc = artwork.scaled(BuiltinImages::Disc, g.disc.size());
+    const int degrees = WheelMotion::wheelDegreesPerStep;
+    for (int step = -10; step <= 10; ++step) {
+        const qreal angle = qreal(step * degrees);
+        QImage whole = target(window, QImage::Format_RGB32, pixelRatio);
+        {
+            QPainter p(&whole);
+            WheelScene::drawBackground(p, g, background);
+            WheelScene::drawDisc(p, g, disc, angle);
+        }
+        const std::atomic<bool> kept { false };
+        const auto inside = DiscAhead::draw(*layout, cache.disc(), angle, std::make_shared<std::vector<QRgb>>(), kept);
+        QVERIFY(inside);
+        // Written over the whole frame's own pixels, it changes none: paste()
+        // takes only a copy of every pixel inside the band's hole.
+        const QImage expected = whole.copy();
+        QVERIFY(layout->inside.paste(*inside, whole));
+        QVERIFY2(differingPixels(whole, expected) == 0, qPrintable(QStringLiteral("at %1 degrees").arg(angle)));
+    }
 }
 
 void TestWheelRenderer::aNewSizeShowsAStandInUntilBuilt_data()
