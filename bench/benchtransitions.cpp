@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The main window as the program shows it, for bench/xvfb_transitions.sh:
 // prints when each of its frames was finished, when it was first exposed
-// and when each resize reached it, all on one clock. The script resizes the
-// window from outside (xdotool windowsize); saves are made here, as the
-// settings window makes them (the file written, read back and announced),
-// at the times given.
+// and when each resize reached it, all on one clock from the program's
+// start. The script resizes the window from outside (xdotool windowsize);
+// saves are made here, as the settings window makes them (the file written,
+// read back and announced), at the times given.
 //
 //   bench_transitions --size WxH [--save-at MS:WHAT,...] --quit-at MS [--pictures FOLDER] [--blit]
 //
@@ -20,6 +20,7 @@
 #include "frameclock.h"
 #include "widgettestaccess.h"
 #include "mainwindow/widget.h"
+#include "platform/windowsystem.h"
 #include "prizes/form.h"
 #include "prizes/prizetable.h"
 
@@ -63,6 +64,10 @@ void save(Widget &window, const QString &what, const QString &pictures)
 
 int main(int argc, char **argv)
 {
+    // Every time is from here, the program's start.
+    QElapsedTimer clock;
+    clock.start();
+    WindowSystem::paintWithoutOpenGL(); // as the program does
     QApplication app(argc, argv);
     QCommandLineParser parser;
     parser.addOption({ "size", "Window size.", "WxH", "500x500" });
@@ -73,8 +78,6 @@ int main(int argc, char **argv)
     parser.process(app);
     const QStringList size = parser.value("size").split(QLatin1Char('x'));
 
-    QElapsedTimer clock;
-    clock.start();
     FrameClock frameClock(clock);
     const std::unique_ptr<Widget> shown = parser.isSet("blit") ? std::make_unique<BlitWidget>()
                                                                : std::make_unique<Widget>();

@@ -16,6 +16,7 @@
 #include "paintcounter.h"
 #include "widgettestaccess.h"
 #include "mainwindow/widget.h"
+#include "platform/windowsystem.h"
 #include "prizes/form.h"
 #include "prizes/prizetable.h"
 
@@ -55,6 +56,7 @@ private:
 
 int main(int argc, char **argv)
 {
+    WindowSystem::paintWithoutOpenGL(); // as the program starts
     QApplication app(argc, argv);
     QCommandLineParser parser;
     parser.addHelpOption();

@@ -12,6 +12,7 @@ tests/e2e/artifacts in the build folder.
 
 import hashlib
 import os
+import re
 import shutil
 import sys
 import tempfile
@@ -186,6 +187,18 @@ class StartupTest(WheelTestCase):
         self.assert_default_names(self.last_shot, wheel)
         self.assertEqual(sorted(os.listdir(self.workdir)), before)
         self.assertFalse(os.path.exists(os.path.join(self.workdir, "peizhi.ini")))
+
+    def test_no_opengl_driver_is_loaded(self):
+        """Every window is painted without OpenGL, so the system's OpenGL
+        driver (and its shader compiler) is never loaded: it would hold up
+        the window's start."""
+        fixtures.make_default_pictures(self.workdir)
+        app = self.start()
+        self.assert_fixtures_around(WheelGeometry(500, 500), what="the default pictures")
+        driver = re.compile(r"/lib(GLX|EGL)_[^/]*$|_dri\.so[^/]*$")
+        with open(f"/proc/{app.pid}/maps") as f:
+            loaded = sorted({line.split()[-1] for line in f if driver.search(line.strip())})
+        self.assertEqual(loaded, [])
 
     def test_tagged_photo_is_drawn_upright(self):
         # Stored red over blue and tagged "turn a quarter clockwise": shown
