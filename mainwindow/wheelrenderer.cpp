@@ -44,6 +44,12 @@ void WheelRenderer::prepare(QSize window, qreal devicePixelRatio, int ringDegree
              BuiltinImages());
 }
 
+void WheelRenderer::takePrepared()
+{
+    if (m_building && !m_frames)
+        OffThread::finish(m_drawing, this);
+}
+
 WheelRenderer::Path WheelRenderer::paint(QPainter &painter, QSize size, const Counters &c, const PrizeTable &table,
                                          const QFont &labelFont)
 {

@@ -61,6 +61,10 @@ public:
     // this size and device pixels per window pixel, so that its first frame
     // finds it built or under way.
     void prepare(QSize window, qreal devicePixelRatio, int ringDegreesPerStep);
+    // Waits for the build prepare() started, if it still runs, and takes it
+    // in: for a window about to be shown, which then shows with its first
+    // frame rather than unpainted until the frame is built.
+    void takePrepared();
 
     Path paint(QPainter &painter, QSize size, const Counters &counters, const PrizeTable &table,
                const QFont &labelFont);

@@ -11,6 +11,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QRandomGenerator>
+#include <QShowEvent>
 
 Widget::Widget(QWidget *parent)
     : QWidget(parent)
@@ -19,7 +20,7 @@ Widget::Widget(QWidget *parent)
 {
     ui->setupUi(this);
     // The first frame's cache is built beside the rest of the start: the
-    // settings window, the prize file, the window's making and showing.
+    // settings window, the prize file, the window's making.
     m_renderer.prepare(size(), devicePixelRatioF(), WheelMotion::ringDegreesPerStep);
     // The style text lives in StyleSheets alone, which the settings window shares.
     ui->pushButton->setStyleSheet(StyleSheets::button());
@@ -119,6 +120,14 @@ void Widget::onPrizesSaved()
 void Widget::on_pushButton_2_clicked()
 {
     settingsWindow->show();
+}
+
+// The window goes up with its first frame: the frame cache started as the
+// window was made is taken in before it shows, not while it shows unpainted.
+void Widget::showEvent(QShowEvent *event)
+{
+    m_renderer.takePrepared();
+    QWidget::showEvent(event);
 }
 
 void Widget::paintEvent(QPaintEvent *event)

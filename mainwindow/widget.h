@@ -27,6 +27,7 @@ public:
     ~Widget() override;
 
 protected:
+    void showEvent(QShowEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
 
 private slots:

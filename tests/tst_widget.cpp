@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QtTest>
 
 #include <memory>
@@ -25,6 +26,7 @@ private slots:
     void cleanup();
 
     void windowStartsAt500x500AndStaysResizable();
+    void windowShowsWithItsFirstFrameBuilt();
     void buttonsStayAtTheTopLeft_data();
     void buttonsStayAtTheTopLeft();
     void slotsAreConnectedByName_data();
@@ -64,6 +66,24 @@ void TestWidget::windowStartsAt500x500AndStaysResizable()
     QVERIFY(w.isWindow());
     QVERIFY(!WidgetTestAccess::settings(w)->isVisible());
     QVERIFY(WidgetTestAccess::settings(w)->parentWidget() == nullptr);
+}
+
+// The frame cache started as the window is made is taken in before the
+// window shows, so that it goes up with its first frame rather than showing
+// unpainted while that is built; the first frame needs no other.
+void TestWidget::windowShowsWithItsFirstFrameBuilt()
+{
+    Widget w;
+    WheelRenderer &renderer = WidgetTestAccess::renderer(w);
+    QSignalSpy built(&renderer, &WheelRenderer::frameCacheReady);
+    QVERIFY(renderer.building());
+    w.show();
+    QVERIFY(!renderer.building());
+    QCOMPARE(built.count(), 1);
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    w.repaint();
+    QVERIFY(!renderer.building());
+    QCOMPARE(built.count(), 1);
 }
 
 void TestWidget::buttonsStayAtTheTopLeft_data()
