@@ -84,13 +84,13 @@ int main(int argc, char **argv)
     Widget &window = *shown;
     window.installEventFilter(&frameClock);
     window.resize(size.value(0).toInt(), size.value(1).toInt());
-    window.show();
-    if (window.windowHandle())
-        window.windowHandle()->installEventFilter(&frameClock);
-
+    // Before the show, which takes in the first frame's cache.
     std::vector<qint64> built;
     QObject::connect(&WidgetTestAccess::renderer(window), &WheelRenderer::frameCacheReady,
                      [&] { built.push_back(clock.elapsed()); });
+    window.show();
+    if (window.windowHandle())
+        window.windowHandle()->installEventFilter(&frameClock);
 
     std::vector<Save> saves;
     for (const QString &entry : parser.value("save-at").split(QLatin1Char(','), Qt::SkipEmptyParts)) {

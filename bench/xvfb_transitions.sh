@@ -69,7 +69,8 @@ run() {
 
 # Per transition: the first frame after it (and how long its paint took), the first
 # exact frame after a new size (the stand-in shows until then), the longest time
-# without a frame from it to 4 s later, and the frames in those 4 s.
+# without a frame from it to 4 s later, and the frames in those 4 s; for the
+# start, also its first frame from the program's start (main).
 report() {
     awk -v label="$1" '
         $1 == "exposed" { n++; t[n] = $2; what[n] = "start" }
@@ -90,13 +91,18 @@ report() {
                 # A new size shows exact frames from the first frame after its frame cache came in.
                 exact = "-"; end = t0 + 4000
                 for (k = 1; k <= n; k++) if (t[k] > t0 && t[k] < end) end = t[k]
+                # The first frame cache is taken in as the window shows, just before its exposure.
+                from = what[i] == "start" ? 0 : t0
                 for (k = 1; k <= b; k++) {
-                    if (built[k] < t0 || built[k] >= end) continue
+                    if (built[k] < from || built[k] >= end) continue
                     for (j = 1; j <= f; j++) if (frames[j] >= built[k]) { exact = frames[j] - t0; break }
                     break
                 }
-                printf "%-24s | %-22s | first frame %5s ms (its paint %4s) | exact from %5s ms | longest gap %4d ms | %3d repaints in 4 s\n",
+                printf "%-24s | %-22s | first frame %5s ms (its paint %4s) | exact from %5s ms | longest gap %4d ms | %3d repaints in 4 s",
                     label, what[i], first < 0 ? "-" : first, first < 0 ? "-" : firstPaint, exact, gap, count
+                # The clock of the program starts in main: the whole start, to its first frame.
+                if (what[i] == "start" && first >= 0) printf " | %4d ms from main", t0 + first
+                printf "\n"
             }
         }' "$work/log"
 }

@@ -25,13 +25,14 @@ class QPainter;
 // blit of the frame cache where that gives exactly the pixels of the whole
 // scene, and the scene layer by layer from artwork scaled once otherwise. The
 // frame cache for the window's first frame is built on a worker while the
-// window is made (prepare()), or by the first frame itself; for each new size
-// after it the cache is built on a worker, and meanwhile the window shows the
-// last frame's wheel scaled to the new size (the stand-in), with the ring
-// turning all along: drawing layer by layer would first scale the artwork to
-// the new size, which takes longer than a frame. It tells the window where
-// each frame changed, so that only that is repainted, and during a spin
-// draws the disc of the wheel's next step ahead.
+// window is made (prepare()) and taken in as it is shown (takePrepared()), or
+// built by the first frame itself; for each new size after it the cache is
+// built on a worker, and meanwhile the window shows the last frame's wheel
+// scaled to the new size (the stand-in), with the ring turning all along:
+// drawing layer by layer would first scale the artwork to the new size, which
+// takes longer than a frame. It tells the window where each frame changed, so
+// that only that is repainted, and during a spin draws the disc of the
+// wheel's next step ahead.
 class WheelRenderer : public QObject
 {
     Q_OBJECT
