@@ -188,6 +188,8 @@ class StartupTest(WheelTestCase):
         self.assertEqual(sorted(os.listdir(self.workdir)), before)
         self.assertFalse(os.path.exists(os.path.join(self.workdir, "peizhi.ini")))
 
+    @unittest.skipIf(UNDER_WINE, "the process is Wine's, whose X11 driver loads OpenGL for itself; "
+                                 "Qt's X11 plugin, which the setting is for, is not in it")
     def test_no_opengl_driver_is_loaded(self):
         """Every window is painted without OpenGL, so the system's OpenGL
         driver (and its shader compiler) is never loaded: it would hold up

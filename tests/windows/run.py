@@ -264,8 +264,13 @@ def end_to_end(wine, exe, build, groups):
         result = subprocess.run([sys.executable, os.path.join(ROOT, "tests", "e2e", "test_wheel.py"), group],
                                 env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True, timeout=900)
         ran = re.search(r"Ran (\d+) tests?", result.stdout)
+        skipped = re.search(r"skipped=(\d+)", result.stdout)
         print(f"  {group:12} {'passed' if result.returncode == 0 else 'FAILED'}: {ran.group(1) if ran else '?'} tests "
-              f"in {time.monotonic() - started:.0f} s")
+              f"in {time.monotonic() - started:.0f} s" + (f", {skipped.group(1)} skipped" if skipped else ""))
+        # unittest puts a test's docstring on a line of its own before the verdict.
+        for test, reason in re.findall(r"^(test_\w+) \(.*?\)(?:\n.*?)? \.\.\. skipped ['\"](.*)['\"]$",
+                                       result.stdout, re.M):
+            print(f"      skipped {test}: {reason}")
         if result.returncode != 0:
             failures += 1
             print(result.stdout[-4000:])
