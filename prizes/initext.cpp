@@ -8,6 +8,8 @@
 namespace {
 
 const QByteArray utf8Bom("\xEF\xBB\xBF");
+const QByteArray utf16LeBom("\xFF\xFE");
+const QByteArray utf16BeBom("\xFE\xFF");
 
 // Length of the valid UTF-8 sequence starting at i, or 0. Overlong forms,
 // surrogates and code points past U+10FFFF are invalid, as in the standard.
@@ -70,6 +72,22 @@ bool isValidGbk(const QByteArray &bytes)
 QByteArray withoutBom(const QByteArray &bytes)
 {
     return bytes.startsWith(utf8Bom) ? bytes.mid(utf8Bom.size()) : bytes;
+}
+
+// The UTF-16 code units after the byte-order mark, each as it stands: an
+// unpaired surrogate stays one and is escaped as such, and an odd last byte
+// (a file cut short) is left out.
+QString fromUtf16(const QByteArray &bytes, bool bigEndian)
+{
+    const int units = (bytes.size() - utf16LeBom.size()) / 2;
+    QString text(units, Qt::Uninitialized);
+    const auto *in = reinterpret_cast<const uchar *>(bytes.constData()) + utf16LeBom.size();
+    for (int i = 0; i < units; ++i) {
+        const uint first = in[2 * i];
+        const uint second = in[2 * i + 1];
+        text[i] = QChar(ushort(bigEndian ? (first << 8) | second : (second << 8) | first));
+    }
+    return text;
 }
 
 bool isHexDigit(QChar c)
@@ -184,6 +202,10 @@ IniText::Encoding IniText::detect(const QByteArray &bytes)
 {
     if (isAscii(bytes))
         return Encoding::Ascii;
+    if (bytes.startsWith(utf16LeBom))
+        return Encoding::Utf16Le;
+    if (bytes.startsWith(utf16BeBom))
+        return Encoding::Utf16Be;
     const QByteArray text = withoutBom(bytes);
     if (isValidUtf8(text))
         return Encoding::Utf8;
@@ -201,6 +223,10 @@ QString IniText::decode(const QByteArray &bytes)
         return QString::fromUtf8(withoutBom(bytes));
     case Encoding::Gbk:
         return GbkCodec::decode(withoutBom(bytes)).value_or(QString());
+    case Encoding::Utf16Le:
+        return fromUtf16(bytes, false);
+    case Encoding::Utf16Be:
+        return fromUtf16(bytes, true);
     case Encoding::Latin1:
         break;
     }

@@ -9,21 +9,25 @@
 // it (\xhhhh in values, %XX or %Uhhhh in keys and section names).
 //
 // Qt 5 reads a file's bytes as Latin-1 and writes escapes; Qt 6 reads and
-// writes UTF-8; neither reads GBK, which Chinese editors save by default.
+// writes UTF-8; neither reads GBK, which Chinese editors save by default, nor
+// the UTF-16 that Notepad offers as "Unicode".
 // Passing both what is read and what is written through here gives
 // byte-identical files and identical readings in either build.
 class IniText
 {
 public:
     enum class Encoding {
-        Ascii,  // nothing to convert
-        Utf8,   // non-ASCII bytes that form valid UTF-8
-        Gbk,    // otherwise non-ASCII bytes that form valid GBK
-        Latin1, // anything else: each byte one character, as Qt 5 has always read it
+        Ascii,   // nothing to convert
+        Utf16Le, // behind its byte-order mark: what Windows' Notepad calls "Unicode"
+        Utf16Be, // behind its byte-order mark: Notepad's "Unicode big endian"
+        Utf8,    // non-ASCII bytes that form valid UTF-8
+        Gbk,     // otherwise non-ASCII bytes that form valid GBK
+        Latin1,  // anything else: each byte one character, as Qt 5 has always read it
     };
 
-    // A UTF-8 byte-order mark in front is left out of the look: editors put
-    // it before text in any encoding.
+    // UTF-16 is told by its byte-order mark alone, as Notepad writes one
+    // before every UTF-16 file. A UTF-8 byte-order mark in front is left out
+    // of the look: editors put it before text in any encoding.
     static Encoding detect(const QByteArray &bytes);
 
     // The text of bytes in the detected encoding, without a byte-order mark.

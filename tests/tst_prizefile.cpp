@@ -19,6 +19,57 @@
 
 namespace {
 
+// A prize file as an operator types it in Notepad: Chinese names, spaces, a
+// quoted comma, full-width punctuation, an ASCII name and two keys left out.
+const QString notepadFile = QStringLiteral("[text]\nval_t0=一等奖：电视机\nval_p0=图片/一等奖.png\n"
+                                           "val_t1=二等奖 笔记本电脑\nval_p1=pic/1.png\nval_t2=\"三等奖, 耳机\"\n"
+                                           "val_t3=Mug\nval_t4=谢谢参与\nval_t5=再来一次！\nval_p5=奖品/再来.jpg\n"
+                                           "val_t6=五折券\nval_t7=神秘大奖\nfontSize=20\n");
+// The same file as GBK bytes ("ANSI" on a Chinese Windows).
+const QByteArray notepadFileGbk(
+    "[text]\nval_t0=\xd2\xbb\xb5\xc8\xbd\xb1\xa3\xba\xb5\xe7\xca\xd3\xbb\xfa\nval_p0=\xcd\xbc\xc6\xac/"
+    "\xd2\xbb\xb5\xc8\xbd\xb1.png\nval_t1=\xb6\xfe\xb5\xc8\xbd\xb1 \xb1\xca\xbc\xc7\xb1\xbe\xb5\xe7\xc4\xd4\n"
+    "val_p1=pic/1.png\nval_t2=\"\xc8\xfd\xb5\xc8\xbd\xb1, \xb6\xfa\xbb\xfa\"\nval_t3=Mug\nval_t4=\xd0\xbb\xd0\xbb"
+    "\xb2\xce\xd3\xeb\nval_t5=\xd4\xd9\xc0\xb4\xd2\xbb\xb4\xce\xa3\xa1\nval_p5=\xbd\xb1\xc6\xb7/\xd4\xd9\xc0\xb4.jpg\n"
+    "val_t6=\xce\xe5\xd5\xdb\xc8\xaf\nval_t7=\xc9\xf1\xc3\xd8\xb4\xf3\xbd\xb1\nfontSize=20\n");
+
+// What notepadFile holds, with the defaults for the keys it leaves out.
+PrizeTable notepadPrizes()
+{
+    const QStringList names { QStringLiteral("一等奖：电视机"), QStringLiteral("二等奖 笔记本电脑"),
+                              QStringLiteral("三等奖, 耳机"), QStringLiteral("Mug"), QStringLiteral("谢谢参与"),
+                              QStringLiteral("再来一次！"), QStringLiteral("五折券"), QStringLiteral("神秘大奖") };
+    PrizeTable prizes;
+    for (int k = 0; k < PrizeTable::prizeCount; ++k)
+        prizes.prizes[k] = { names.at(k), PrizeTable::defaultPicture(k) };
+    prizes.prizes[0].picture = QStringLiteral("图片/一等奖.png");
+    prizes.prizes[1].picture = QStringLiteral("pic/1.png");
+    prizes.prizes[5].picture = QStringLiteral("奖品/再来.jpg");
+    prizes.fontSize = 20;
+    return prizes;
+}
+
+// Every name, picture and the font size, so that a comparison shows which differs.
+QStringList texts(const PrizeTable &table)
+{
+    QStringList all;
+    for (const PrizeTable::Prize &prize : table.prizes)
+        all << prize.name << prize.picture;
+    return all << QString::number(table.fontSize);
+}
+
+// text in UTF-16 with its byte-order mark, as Notepad saves "Unicode".
+QByteArray utf16(const QString &text, bool bigEndian)
+{
+    QByteArray bytes = bigEndian ? QByteArray("\xFE\xFF") : QByteArray("\xFF\xFE");
+    for (const QChar c : text) {
+        const char high = char(c.unicode() >> 8);
+        const char low = char(c.unicode() & 0xFF);
+        bytes.append(bigEndian ? high : low).append(bigEndian ? low : high);
+    }
+    return bytes;
+}
+
 // Prize k is named name + k and shows picture + k, so that each value in a
 // file tells where it came from.
 PrizeTable numbered(const QString &name, const QString &picture)
@@ -53,6 +104,8 @@ private slots:
     void savedFileIsEscapedAsciiInEveryBuild();
     void handEditedEncoding_data();
     void handEditedEncoding();
+    void everyNotepadEncodingReadsAlike_data();
+    void everyNotepadEncodingReadsAlike();
     void savedHandEditedFileIsTheProgramsOwnForm_data();
     void savedHandEditedFileIsTheProgramsOwnForm();
     void saveKeepsHandEditedKeysReadable();
@@ -335,6 +388,16 @@ void TestPrizeFile::handEditedEncoding_data()
         << QByteArray("[text]\nval_t0=\x9f\xf4\xbb\\\nval_p0=\xbb\\" "a1.png\n") << QStringLiteral("燈籠")
         << QStringLiteral("籠a1.png") << none << none;
 
+    const QString ascii = QStringLiteral("[text]\r\nval_t0=Mug\r\nval_p0=C:/mug.png\r\n");
+    QTest::newRow("UTF-16 LE holding ASCII only")
+        << utf16(ascii, false) << QStringLiteral("Mug") << QStringLiteral("C:/mug.png") << none << none;
+    QTest::newRow("UTF-16 BE with a prize outside the BMP and a kept key")
+        << utf16(QStringLiteral("[text]\nval_t0=🎁 礼物\n备注=保留\nval_p0=a.png\n"), true)
+        << QStringLiteral("🎁 礼物") << QStringLiteral("a.png") << QStringLiteral("text/备注") << QStringLiteral("保留");
+    QTest::newRow("UTF-16 LE cut short in its last character")
+        << utf16(QStringLiteral("[text]\nval_p0=a.png\nval_t0=一等奖"), false).chopped(1) << QStringLiteral("一等")
+        << QStringLiteral("a.png") << none << none;
+
     QTest::newRow("Latin-1 bytes that are not UTF-8")
         << QByteArray("[text]\nval_t0=caf\xe9\nval_p0=\xfc.png\n") << QStringLiteral("café") << QStringLiteral("ü.png")
         << none << none;
@@ -395,6 +458,41 @@ void TestPrizeFile::handEditedEncoding()
     QCOMPARE(again.prizes[0].picture, picture0);
     if (!keptKey.isEmpty())
         QCOMPARE(QSettings(iniPath(), QSettings::IniFormat).value(keptKey).toString(), keptValue);
+}
+
+// A file saved by Notepad in any of its encodings, with either line end,
+// reads as the same prizes; a save turns it into the program's own form, the
+// very bytes a save of those prizes writes anywhere, which read back the same.
+void TestPrizeFile::everyNotepadEncodingReadsAlike_data()
+{
+    QTest::addColumn<QByteArray>("contents");
+    const QString crlf = QString(notepadFile).replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+    const QByteArray gbkCrlf = QByteArray(notepadFileGbk).replace("\n", "\r\n");
+    const QByteArray utf8Bom("\xEF\xBB\xBF");
+    QTest::newRow("UTF-8, LF") << notepadFile.toUtf8();
+    QTest::newRow("UTF-8, CRLF") << crlf.toUtf8();
+    QTest::newRow("UTF-8 with a byte-order mark, LF") << utf8Bom + notepadFile.toUtf8();
+    QTest::newRow("UTF-8 with a byte-order mark, CRLF") << utf8Bom + crlf.toUtf8();
+    QTest::newRow("GBK, LF") << notepadFileGbk;
+    QTest::newRow("GBK, CRLF") << gbkCrlf;
+    QTest::newRow("UTF-16 LE, LF") << utf16(notepadFile, false);
+    QTest::newRow("UTF-16 LE, CRLF") << utf16(crlf, false);
+    QTest::newRow("UTF-16 BE, LF") << utf16(notepadFile, true);
+    QTest::newRow("UTF-16 BE, CRLF") << utf16(crlf, true);
+}
+
+void TestPrizeFile::everyNotepadEncodingReadsAlike()
+{
+    QFETCH(QByteArray, contents);
+    const PrizeTable expected = notepadPrizes();
+    QVERIFY(TestFiles::write(iniPath(), contents));
+    QCOMPARE(texts(PrizeFile(iniPath()).load()), texts(expected));
+
+    QVERIFY(PrizeFile(iniPath()).save(PrizeFile(iniPath()).load(), QStringLiteral("20")));
+    const QString fresh = m_dir->filePath(QStringLiteral("fresh.ini"));
+    QVERIFY(PrizeFile(fresh).save(expected, QStringLiteral("20")));
+    QCOMPARE(TestFiles::read(iniPath()), TestFiles::read(fresh));
+    QCOMPARE(texts(PrizeFile(iniPath()).load()), texts(expected));
 }
 
 // A hand-edited file holding only the program's own keys comes out of a save

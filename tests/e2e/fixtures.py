@@ -72,15 +72,20 @@ def write_prize_file(workdir, pictures=None, names=None, font_size=None):
 
 def write_hand_edited_prize_file(workdir, names, pictures, encoding):
     """./peizhi.ini as an operator saves it from a text editor: names typed
-    in Chinese, a comment, Windows line ends, in the given encoding."""
+    in Chinese, a comment, Windows line ends, in the given encoding. UTF-16
+    ("utf-16-le" or "utf-16-be") comes behind its byte-order mark, as Notepad
+    saves "Unicode" and "Unicode big endian"."""
     lines = ["; 奖品 (edited by hand)", "[text]"]
     for k in range(8):
         lines.append(f"val_t{k}={names[k]}")
         lines.append(f"val_p{k}={pictures[k]}")
     lines.append("fontSize=16")
+    text = "\r\n".join(lines) + "\r\n"
+    if encoding.startswith("utf-16"):
+        text = "\ufeff" + text
     path = os.path.join(workdir, "peizhi.ini")
     with open(path, "wb") as f:
-        f.write("\r\n".join(lines).encode(encoding) + b"\r\n")
+        f.write(text.encode(encoding))
     return path
 
 

@@ -407,6 +407,12 @@ class EditTest(WheelTestCase):
     def test_hand_edited_gbk_names_show_and_save_escaped(self):
         self.check_hand_edited_names("gbk")
 
+    def test_hand_edited_utf16_names_show_and_save_escaped(self):
+        self.check_hand_edited_names("utf-16-le")
+
+    def test_hand_edited_utf16_big_endian_names_show_and_save_escaped(self):
+        self.check_hand_edited_names("utf-16-be")
+
     def check_hand_edited_names(self, encoding):
         fixtures.make_eight_format_pictures(self.workdir)
         pictures = [p for p, _, _ in fixtures.PICTURES]
