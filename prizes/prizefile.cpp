@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -109,20 +110,23 @@ bool PrizeFile::save(const PrizeTable &prizes, const QString &fontSizeText, QStr
     // been read back complete; the original path never holds unsaved changes.
     const QString target = writeTarget();
     QFile copy;
-    if (!createCopy(target, copy)) {
-        describeFailure(error);
-        return false;
-    }
-    const bool permitted = takePermissions(target, copy);
-    copy.close();
-    QMap<QString, QVariant> values;
-    if (!permitted || !readExisting(target, copy.fileName(), values)
-        || !writeValues(copy.fileName(), values, prizes, fontSizeText) || !FileProbe::replace(copy.fileName(), target)) {
+    std::optional<Failure> failure = Failure::NoCopy;
+    if (createCopy(target, copy)) {
+        const bool permitted = takePermissions(target, copy);
+        copy.close();
+        QMap<QString, QVariant> values;
+        failure = permitted ? readExisting(target, copy.fileName(), values) : Failure::Write;
+        if (!failure && !writeValues(copy.fileName(), values, prizes, fontSizeText))
+            failure = Failure::Write;
+        if (!failure && !FileProbe::replace(copy.fileName(), target))
+            failure = Failure::Replace;
+        if (!failure)
+            return true;
         copy.remove();
-        describeFailure(error);
-        return false;
     }
-    return true;
+    if (error)
+        *error = reason(*failure);
+    return false;
 }
 
 QString PrizeFile::writeTarget() const
@@ -165,22 +169,27 @@ bool PrizeFile::takePermissions(const QString &target, QFile &copy)
 // Every value the old file holds, so that the keys the program does not own
 // are kept. It is read from an escaped copy at a path QSettings has never
 // seen (beside the new file, where the save can write), as load() reads it.
-bool PrizeFile::readExisting(const QString &target, const QString &beside, QMap<QString, QVariant> &values)
+std::optional<PrizeFile::Failure> PrizeFile::readExisting(const QString &target, const QString &beside,
+                                                          QMap<QString, QVariant> &values)
 {
     const std::unique_ptr<QFile> existing = FileProbe::openRegular(target);
     if (!existing) {
         // Nothing to keep, unless an ordinary file stands there that cannot
         // be read: replacing it would lose the keys it holds.
-        return !FileProbe::identity(target).regular;
+        if (FileProbe::identity(target).regular)
+            return Failure::OldUnreadable;
+        return std::nullopt;
     }
     const QByteArray bytes = IniText::escaped(existing->readAll());
     QTemporaryFile escaped(beside + QStringLiteral(".XXXXXX"));
     if (!escaped.open() || escaped.write(bytes) != bytes.size() || !escaped.flush())
-        return false;
+        return Failure::Write;
     const QSettings old(escaped.fileName(), QSettings::IniFormat);
     for (const QString &key : old.allKeys())
         values.insert(key, old.value(key));
-    return old.status() == QSettings::NoError;
+    if (old.status() != QSettings::NoError)
+        return Failure::OldUnreadable;
+    return std::nullopt;
 }
 
 bool PrizeFile::writeValues(const QString &path, QMap<QString, QVariant> values, const PrizeTable &prizes,
@@ -257,19 +266,27 @@ bool PrizeFile::normaliseInPlace(const QString &path)
     return file.seek(0) && file.write(normal) == normal.size() && file.resize(normal.size()) && file.flush();
 }
 
-void PrizeFile::describeFailure(QString *error) const
+QString PrizeFile::reason(Failure failure) const
 {
-    if (!error)
-        return;
+    // What stands at the path says more than the step that failed.
     const QFileInfo info(m_path);
     // A removed working folder still answers stat("."), but the system
     // can no longer give its name, so the absolute path stays relative.
     if (QDir::isRelativePath(info.absoluteFilePath()) || !info.dir().exists())
-        *error = QStringLiteral("文件所在的文件夹不存在（可能已被删除或移走）");
-    else if (info.exists() && !info.isFile())
-        *error = QStringLiteral("该路径已被其他对象（如文件夹）占用");
-    else
-        *error = QStringLiteral("无法写入文件（磁盘已满、只读或没有权限）");
+        return QStringLiteral("文件所在的文件夹不存在（可能已被删除或移走）");
+    if (info.exists() && !info.isFile())
+        return QStringLiteral("该路径已被其他对象（如文件夹）占用");
+    switch (failure) {
+    case Failure::NoCopy:
+        return QStringLiteral("文件夹只读或没有写入权限");
+    case Failure::OldUnreadable:
+        return QStringLiteral("原有文件无法读取或格式无法识别，为免丢失其中的内容未覆盖它");
+    case Failure::Write:
+        return QStringLiteral("磁盘空间不足，文件未能完整写入");
+    case Failure::Replace:
+        break;
+    }
+    return QStringLiteral("无法替换原有文件（可能为只读或正被其他程序使用）");
 }
 
 int PrizeFile::parseFontSize(const QString &text)

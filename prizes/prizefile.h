@@ -9,6 +9,8 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <optional>
+
 class QSettings;
 
 // Reads and writes the prize file, an INI file in QSettings' format with all
@@ -39,11 +41,21 @@ public:
     static int parseFontSize(const QString &text);
 
 private:
+    // The step of a save that failed, which tells the operator what to mend.
+    enum class Failure {
+        NoCopy,        // no new file could be made beside the old one
+        OldUnreadable, // the old file could not be read, so its keys would be lost
+        Write,         // the new values did not reach the disk whole
+        Replace,       // the new file could not take the old one's place
+    };
+
     QString writeTarget() const;
-    void describeFailure(QString *error) const;
+    QString reason(Failure failure) const;
     static bool createCopy(const QString &target, QFile &copy);
     static bool takePermissions(const QString &target, QFile &copy);
-    static bool readExisting(const QString &target, const QString &beside, QMap<QString, QVariant> &values);
+    // Fills values, or says why they cannot be kept.
+    static std::optional<Failure> readExisting(const QString &target, const QString &beside,
+                                               QMap<QString, QVariant> &values);
     static bool writeValues(const QString &path, QMap<QString, QVariant> values, const PrizeTable &prizes,
                             const QString &fontSizeText);
     static QStringList inWrittenOrder(QStringList keys);

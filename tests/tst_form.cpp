@@ -3,6 +3,7 @@
 #include "filesizelimit.h"
 #include "markingtranslator.h"
 #include "prizes/form.h"
+#include "readonlyfolder.h"
 #include "productinfo.h"
 #include "testfiles.h"
 #include "testplatform.h"
@@ -200,7 +201,7 @@ public:
     }
 };
 
-enum class WriteFault { FileSizeLimit, FileSizeLimitFirstSave, FolderRemoved, FolderAtFilePath };
+enum class WriteFault { FileSizeLimit, FileSizeLimitFirstSave, FolderRemoved, FolderAtFilePath, ReadOnlyFolder };
 
 } // namespace
 
@@ -621,15 +622,21 @@ void TestForm::chooserFillsItsOwnRow()
 void TestForm::failedSaveKeepsEverything_data()
 {
     QTest::addColumn<WriteFault>("fault");
-    QTest::newRow("disk full") << WriteFault::FileSizeLimit;
-    QTest::newRow("disk full at the first save") << WriteFault::FileSizeLimitFirstSave;
-    QTest::newRow("working folder removed") << WriteFault::FolderRemoved;
-    QTest::newRow("folder at the file path") << WriteFault::FolderAtFilePath;
+    QTest::addColumn<QString>("reason");
+    const QString diskFull = QStringLiteral("磁盘空间不足，文件未能完整写入");
+    QTest::newRow("disk full") << WriteFault::FileSizeLimit << diskFull;
+    QTest::newRow("disk full at the first save") << WriteFault::FileSizeLimitFirstSave << diskFull;
+    QTest::newRow("working folder removed")
+        << WriteFault::FolderRemoved << QStringLiteral("文件所在的文件夹不存在（可能已被删除或移走）");
+    QTest::newRow("folder at the file path")
+        << WriteFault::FolderAtFilePath << QStringLiteral("该路径已被其他对象（如文件夹）占用");
+    QTest::newRow("read-only folder") << WriteFault::ReadOnlyFolder << QStringLiteral("文件夹只读或没有写入权限");
 }
 
 void TestForm::failedSaveKeepsEverything()
 {
     QFETCH(WriteFault, fault);
+    QFETCH(QString, reason);
     if (!FileSizeLimit::available && (fault == WriteFault::FileSizeLimit || fault == WriteFault::FileSizeLimitFirstSave))
         QSKIP("no limit on file sizes on this system to make the disk run full");
 #ifdef Q_OS_WIN
@@ -670,6 +677,14 @@ void TestForm::failedSaveKeepsEverything()
             limit = std::make_unique<FileSizeLimit>(256);
         if (fault == WriteFault::FolderRemoved)
             QVERIFY(QDir(work).removeRecursively());
+        std::unique_ptr<ReadOnlyFolder> readOnly;
+        if (fault == WriteFault::ReadOnlyFolder) {
+            // Its user must reach into it.
+            QVERIFY(QFile::setPermissions(m_folder->path(), QFile::permissions(m_folder->path()) | QFile::ExeOther));
+            readOnly = std::make_unique<ReadOnlyFolder>(work);
+            if (!readOnly->available())
+                QSKIP("a folder cannot be made read-only for this process here");
+        }
         seen = clickSave(form);
     }
 
@@ -679,7 +694,7 @@ void TestForm::failedSaveKeepsEverything()
     QVERIFY(!seen.hasParent);
     QVERIFY(seen.title.contains(QStringLiteral("保存失败")));
     QVERIFY2(seen.text.contains(path), qPrintable(seen.text));
-    QVERIFY2(seen.text.contains(QStringLiteral("原因：")), qPrintable(seen.text));
+    QVERIFY2(seen.text.contains(QStringLiteral("原因：") + reason + QLatin1Char('\n')), qPrintable(seen.text));
     QVERIFY(!seen.text.contains(QStringLiteral("信息已保存！")));
 
     QVERIFY(form.isVisible());
@@ -687,6 +702,7 @@ void TestForm::failedSaveKeepsEverything()
     QCOMPARE(tableTexts(form.prizeTable()), tableBefore);
     switch (fault) {
     case WriteFault::FileSizeLimit:
+    case WriteFault::ReadOnlyFolder:
         QCOMPARE(TestFiles::read(path), old);
         QCOMPARE(QDir(work).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
                  QStringList { QStringLiteral("peizhi.ini") });
@@ -703,8 +719,10 @@ void TestForm::failedSaveKeepsEverything()
         break;
     }
 
-    if (fault == WriteFault::FileSizeLimit || fault == WriteFault::FileSizeLimitFirstSave) {
-        // Once the disk has room again the same texts save normally.
+    if (fault == WriteFault::FileSizeLimit || fault == WriteFault::FileSizeLimitFirstSave
+        || fault == WriteFault::ReadOnlyFolder) {
+        // Once the disk has room again, or the folder takes writes, the same
+        // texts save normally.
         const ModalSeen retry = clickSave(form);
         QCOMPARE(retry.text, QStringLiteral("信息已保存！"));
         QVERIFY(!form.isVisible());

@@ -2,6 +2,7 @@
 #include "filesizelimit.h"
 #include "namedpipe.h"
 #include "prizes/prizefile.h"
+#include "readonlyfolder.h"
 #include "testfiles.h"
 #include "workingfolder.h"
 
@@ -718,20 +719,34 @@ void TestPrizeFile::newFileTakesTheUmask()
 #endif
 }
 
+// Each way a save can fail is reported with the reason that fits it, and
+// leaves the old file, if any, as it was.
 void TestPrizeFile::failedSaveIsReportedAndKeepsOldFile_data()
 {
     QTest::addColumn<QString>("how");
     QTest::addColumn<int>("sizeLimit"); // bytes per file while saving; 0 for none
     QTest::addColumn<QStringList>("filesAfter");
+    QTest::addColumn<QString>("reason");
     const QStringList prizeFile { QStringLiteral("peizhi.ini") };
-    QTest::newRow("no space left for the new file") << "over" << 16 << prizeFile;
-    QTest::newRow("room for a copy of the old file, not for the new values") << "over" << 1024 << prizeFile;
+    const QString diskFull = QStringLiteral("磁盘空间不足，文件未能完整写入");
+    QTest::newRow("no space left for the new file") << "over" << 16 << prizeFile << diskFull;
+    QTest::newRow("room for a copy of the old file, not for the new values") << "over" << 1024 << prizeFile << diskFull;
     // The settings class writes a lock file beside the file first; its
     // process id, program, host and boot names take well under 1 KiB.
-    QTest::newRow("no space for the first file, nor for the settings' lock") << "first" << 16 << QStringList();
-    QTest::newRow("no space for the first file, but for the settings' lock") << "first" << 1024 << QStringList();
-    QTest::newRow("a file stands where the folder must be") << "nofolder" << 0 << QStringList { QStringLiteral("gone") };
-    QTest::newRow("a folder stands at the file's path") << "folder" << 0 << QStringList();
+    QTest::newRow("no space for the first file, nor for the settings' lock")
+        << "first" << 16 << QStringList() << diskFull;
+    QTest::newRow("no space for the first file, but for the settings' lock")
+        << "first" << 1024 << QStringList() << diskFull;
+    QTest::newRow("a file stands where the folder must be")
+        << "nofolder" << 0 << QStringList { QStringLiteral("gone") }
+        << QStringLiteral("文件所在的文件夹不存在（可能已被删除或移走）");
+    QTest::newRow("a folder stands at the file's path")
+        << "folder" << 0 << QStringList() << QStringLiteral("该路径已被其他对象（如文件夹）占用");
+    QTest::newRow("a read-only folder") << "readonly" << 0 << prizeFile << QStringLiteral("文件夹只读或没有写入权限");
+    // UTF-16 without its byte-order mark cannot be told from other bytes:
+    // the file reads as no prizes at all, and a save would lose what it holds.
+    QTest::newRow("an old file the settings cannot read")
+        << "unreadable" << 0 << prizeFile << QStringLiteral("原有文件无法读取或格式无法识别，为免丢失其中的内容未覆盖它");
 }
 
 void TestPrizeFile::failedSaveIsReportedAndKeepsOldFile()
@@ -741,39 +756,54 @@ void TestPrizeFile::failedSaveIsReportedAndKeepsOldFile()
     if (sizeLimit > 0 && !FileSizeLimit::available)
         QSKIP("no limit on file sizes on this system to make the disk run full");
     QFETCH(QStringList, filesAfter);
+    QFETCH(QString, reason);
     const PrizeTable oldPrizes = numbered(QStringLiteral("old"), QStringLiteral("old"));
     // Several kilobytes: more than a size limit leaves room for.
     const PrizeTable newPrizes = numbered(QString(200, QLatin1Char('n')), QString(200, QLatin1Char('p')));
     QString path = iniPath();
     QByteArray before;
-    if (how == QLatin1String("over")) {
+    if (how == QLatin1String("over") || how == QLatin1String("readonly")) {
         QVERIFY(PrizeFile(path).save(oldPrizes, QStringLiteral("12")));
         before = TestFiles::read(path);
         QVERIFY(!before.isEmpty());
+    } else if (how == QLatin1String("unreadable")) {
+        before = utf16(QStringLiteral("[text]\r\nval_t0=old4\r\n"), false).mid(2);
+        QVERIFY(TestFiles::write(path, before));
     } else if (how == QLatin1String("nofolder")) {
         QVERIFY(TestFiles::write(m_dir->filePath(QStringLiteral("gone")), "a file, not a folder"));
         path = m_dir->filePath(QStringLiteral("gone/peizhi.ini"));
     } else if (how == QLatin1String("folder")) {
         QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("peizhi.ini")));
     }
+    // Open to others, as a read-only folder's user must reach into it.
+    QVERIFY(QFile::setPermissions(m_dir->path(), QFile::permissions(m_dir->path()) | QFile::ExeOther));
     bool ok = true;
     QString error;
     {
         std::unique_ptr<FileSizeLimit> limit;
         if (sizeLimit > 0)
             limit = std::make_unique<FileSizeLimit>(sizeLimit);
+        std::unique_ptr<ReadOnlyFolder> readOnly;
+        if (how == QLatin1String("readonly")) {
+            readOnly = std::make_unique<ReadOnlyFolder>(m_dir->path());
+            if (!readOnly->available())
+                QSKIP("a folder cannot be made read-only for this process here");
+        }
         ok = PrizeFile(path).save(newPrizes, QStringLiteral("30"), &error);
     }
     QVERIFY(!ok);
-    QVERIFY(!error.isEmpty());
+    QCOMPARE(error, reason);
     if (!before.isEmpty()) {
         QCOMPARE(TestFiles::read(path), before);
         // Nothing of the failed save lingers: a later read sees the old
         // values and leaves the file as it was.
+        PrizeFile(path).load();
+        QCOMPARE(TestFiles::read(path), before);
+    }
+    if (how == QLatin1String("over")) {
         const PrizeTable t = PrizeFile(path).load();
         QCOMPARE(t.prizes[4].name, QStringLiteral("old4"));
         QCOMPARE(t.fontSize, 12);
-        QCOMPARE(TestFiles::read(path), before);
     }
     if (how == QLatin1String("first"))
         QVERIFY2(!QFileInfo::exists(path), "a prize file of " + QByteArray::number(QFileInfo(path).size()) + " bytes");
