@@ -35,6 +35,10 @@ namespace {
 
 constexpr int pictureSide = 256;
 constexpr QSize photoSize(4000, 3000);
+// With --phone-photos, two of the eight as 108 and 200 megapixel phone
+// cameras take them: each more than a decode at full size may take.
+constexpr int phonePhotoPrizes[2] = { 2, 5 };
+constexpr QSize phonePhotoSizes[2] = { QSize(9000, 7500), QSize(16000, 12000) };
 constexpr int photoQuality = 90;
 constexpr int programFrames = 720; // every ring angle twenty times, every wheel angle many times
 constexpr int literalEvery = 10;   // the literal way is slow: one frame in ten, 72 in all
@@ -225,19 +229,28 @@ long peakRssKiB()
     return -1;
 }
 
-// Run in its own process: the 48 MB images written here would otherwise
-// count towards the peak being measured.
-int makePhotos(const QString &folder)
+QSize photoSizeOf(int k, bool phone)
+{
+    for (int i = 0; phone && i < 2; ++i)
+        if (phonePhotoPrizes[i] == k)
+            return phonePhotoSizes[i];
+    return photoSize;
+}
+
+// Run in its own process: the 48 MB images written here (768 MB for the
+// largest phone photo) would otherwise count towards the peak being measured.
+int makePhotos(const QString &folder, bool phone)
 {
     for (int k = 0; k < PrizeTable::prizeCount; ++k)
-        writePicture(QDir(folder).filePath(QString::number(k) + ".jpg"), photoSize, k, "JPEG", photoQuality);
+        writePicture(QDir(folder).filePath(QString::number(k) + ".jpg"), photoSizeOf(k, phone), k, "JPEG",
+                     photoQuality);
     return 0;
 }
 
-int benchPhotos(const QString &program, QTextStream &out)
+int benchPhotos(const QString &program, bool phone, QTextStream &out)
 {
     QTemporaryDir folder;
-    if (QProcess::execute(program, { "--make-photos", folder.path() }) != 0) {
+    if (QProcess::execute(program, { phone ? "--make-phone-photos" : "--make-photos", folder.path() }) != 0) {
         out << "could not write the photos\n";
         return 1;
     }
@@ -260,10 +273,17 @@ int benchPhotos(const QString &program, QTextStream &out)
     }
     const Stats t = stats(ms);
     const int decodesAfterFirst = probe.pictureDecodes() - firstFrameDecodes;
-    out << QString("photos: eight %1x%2 JPEGs at 1920x1080: peak RSS %3 MiB (%4 MiB before the first frame), "
-                   "decodes %5 for the first frame and %6 after it, frame median %7 ms, mean %8 ms\n")
-               .arg(photoSize.width())
-               .arg(photoSize.height())
+    const QString photos = phone ? QString("six %1x%2 JPEGs, one %3x%4 and one %5x%6")
+                                       .arg(photoSize.width())
+                                       .arg(photoSize.height())
+                                       .arg(phonePhotoSizes[0].width())
+                                       .arg(phonePhotoSizes[0].height())
+                                       .arg(phonePhotoSizes[1].width())
+                                       .arg(phonePhotoSizes[1].height())
+                                 : QString("eight %1x%2 JPEGs").arg(photoSize.width()).arg(photoSize.height());
+    out << QString("photos: %1 at 1920x1080: peak RSS %2 MiB (%3 MiB before the first frame), "
+                   "decodes %4 for the first frame and %5 after it, frame median %6 ms, mean %7 ms\n")
+               .arg(photos)
                .arg(peakRssKiB() / 1024.0, 0, 'f', 1)
                .arg(before / 1024.0, 0, 'f', 1)
                .arg(firstFrameDecodes)
@@ -283,15 +303,19 @@ int main(int argc, char **argv)
     QCommandLineParser parser;
     parser.addHelpOption();
     parser.addOption({ "photos", "Measure peak memory with eight camera photos instead of frame times." });
+    parser.addOption({ "phone-photos", "As --photos, with two of the photos of 108 and 200 megapixels." });
     parser.addOption({ "make-photos", "Write the photos into <folder> and exit.", "folder" });
+    parser.addOption({ "make-phone-photos", "Write the phone photos into <folder> and exit.", "folder" });
     parser.addOption({ "shot", "Write one frame at 500x500 with the benchmark's pictures to <file>.", "file" });
     parser.process(app);
     QTextStream out(stdout);
 
     if (parser.isSet("make-photos"))
-        return makePhotos(parser.value("make-photos"));
-    if (parser.isSet("photos"))
-        return benchPhotos(QCoreApplication::applicationFilePath(), out);
+        return makePhotos(parser.value("make-photos"), false);
+    if (parser.isSet("make-phone-photos"))
+        return makePhotos(parser.value("make-phone-photos"), true);
+    if (parser.isSet("photos") || parser.isSet("phone-photos"))
+        return benchPhotos(QCoreApplication::applicationFilePath(), parser.isSet("phone-photos"), out);
 
     QTemporaryDir folder;
     for (int k = 0; k < PrizeTable::prizeCount; ++k)

@@ -286,6 +286,7 @@ private slots:
     void hostilePicturesDrawNothing();
     void largePicturesAreReducedOnce_data();
     void largePicturesAreReducedOnce();
+    void phonePhotosShowAtTheirSectors();
 
     void fontSizeZeroHidesNames_data();
     void fontSizeZeroHidesNames();
@@ -1320,6 +1321,33 @@ void TestWheelRenderer::largePicturesAreReducedOnce()
         QVERIFY(near(frame.pixel(pictureCentre(window)), qRgb(0, 200, 0)));
     }
     QCOMPARE(probe.pictureDecodes(), PrizeTable::prizeCount);
+}
+
+// Phones with 108 and 200 megapixel cameras write JPEGs whose full decode
+// would take more memory than a decode may. They are decoded reduced, so
+// they show; judged at their full size they would be refused.
+void TestWheelRenderer::phonePhotosShowAtTheirSectors()
+{
+    const QRgb first = qRgb(200, 40, 90);
+    const QRgb second = qRgb(40, 90, 200);
+    const QString photo108 = m_dir.filePath("9000x7500.jpg");
+    const QString photo200 = m_dir.filePath("16000x12000.jpg");
+    QVERIFY(TestFiles::write(photo108, TestFiles::plainJpeg(QSize(9000, 7500), first)));
+    QVERIFY(TestFiles::write(photo200, TestFiles::plainJpeg(QSize(16000, 12000), second)));
+    PrizeTable table = m_table;
+    table.prizes[2].picture = photo108;
+    table.prizes[5].picture = photo200;
+
+    const QSize window(500, 500);
+    WheelRenderer renderer;
+    const QImage frame = render(renderer, window, counters(0, 0), table);
+    const WheelGeometry g = geometryOf(window, table);
+    const double radius = -g.picture.center().y();
+    for (int k = 0; k < PrizeTable::prizeCount; ++k) {
+        const QRgb wanted = k == 2 ? first : k == 5 ? second : FixtureColours::pictures[k];
+        const QRgb drawn = frame.pixel(polar(g.centre, 45.0 * k, radius));
+        QVERIFY2(near(drawn, wanted), qPrintable(QString("prize %1 shows %2").arg(k).arg(drawn, 8, 16)));
+    }
 }
 
 void TestWheelRenderer::fontSizeZeroHidesNames_data()

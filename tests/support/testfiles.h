@@ -2,6 +2,8 @@
 #pragma once
 
 #include <QByteArray>
+#include <QColor>
+#include <QSize>
 #include <QString>
 
 #include <QtGlobal>
@@ -21,5 +23,11 @@ QByteArray bigEndian32(quint32 v);
 
 // A PNG chunk: its length, type, data and the CRC-32 over type and data.
 QByteArray pngChunk(const QByteArray &type, const QByteArray &data);
+
+// A baseline JPEG of size (up to 65535 pixels a side) in one colour, coded
+// with Huffman tables of its own so that each 8 x 8 block takes two bits per
+// colour component: a 16000 x 12000 photo's header in 2.3 MB, made in
+// milliseconds, where a phone photo of that size takes tens of megabytes.
+QByteArray plainJpeg(QSize size, QRgb colour);
 
 } // namespace TestFiles
