@@ -134,12 +134,13 @@ void PictureCache::start(const QString &path, Entry &entry)
     entry.decode = false;
     const PictureDecode::Identity known = entry.identity;
     const int side = entry.side;
+    // The window's thread comes first: frames are due every 10 ms, while a
+    // picture may take a moment longer to appear.
+    const ThreadPriority::Level window = ThreadPriority::current();
     entry.job = OffThread::run(
         m_pool, this,
-        [path, side, compare, known](const std::atomic<bool> &) {
-            // The window's thread comes first: frames are due every 10 ms,
-            // while a picture may take a moment longer to appear.
-            ThreadPriority::makeCurrentBackground();
+        [path, side, compare, known, window](const std::atomic<bool> &) {
+            ThreadPriority::makeCurrentBackground(window);
             return PictureDecode::run(path, side, compare ? &known : nullptr);
         },
         [this, path](PictureDecode::Result result) { take(path, std::move(result)); });

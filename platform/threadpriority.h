@@ -8,7 +8,19 @@
 class ThreadPriority
 {
 public:
-    // Lowers the calling thread to background priority, and with it the
-    // threads it starts from now on.
-    static void makeCurrentBackground();
+    // A thread's priority as the system states it: its nice value on Linux,
+    // its priority within the process's class on Windows.
+    struct Level
+    {
+        int value = 0;
+    };
+
+    // The calling thread's priority.
+    static Level current();
+
+    // Lowers the calling thread to background priority below starter, the
+    // priority of the thread that handed it its work: a program started at
+    // a lower priority (under nice, say) keeps its decodes below its window.
+    // Called again with the same starter, it leaves the thread where it is.
+    static void makeCurrentBackground(Level starter);
 };

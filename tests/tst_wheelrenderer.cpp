@@ -963,6 +963,19 @@ int niceOf(const QString &tid)
     return fields.size() > 16 ? fields[16].toInt() : INT_MIN;
 }
 
+// Whether a thread runs below one at nice: at a higher nice value, or (below
+// nice 19, the highest) at the idle policy, stat's 41st field.
+bool runsBelow(const QString &tid, int nice)
+{
+    QFile stat("/proc/self/task/" + tid + "/stat");
+    if (!stat.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray line = stat.readAll();
+    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    constexpr int idlePolicy = 5; // SCHED_IDLE
+    return fields.size() > 38 && (fields[16].toInt() > nice || fields[38].toInt() == idlePolicy);
+}
+
 QStringList added(const QStringList &now, const QStringList &before)
 {
     QStringList threads;
@@ -1013,7 +1026,7 @@ void TestWheelRenderer::workersRunAtTheirPriorities()
     const QStringList decoders = added(threadIds(), beforePaint);
     QVERIFY(!decoders.isEmpty());
     for (const QString &tid : decoders)
-        QVERIFY2(niceOf(tid) > window, qPrintable(QString("decoder %1 at %2").arg(tid).arg(niceOf(tid))));
+        QVERIFY2(runsBelow(tid, window), qPrintable(QString("decoder %1 at %2").arg(tid).arg(niceOf(tid))));
 
     // Every thread but the decoders, whichever draws the disc ahead, runs at
     // the window's priority.
