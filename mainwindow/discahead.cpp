@@ -6,8 +6,8 @@
 #include <new>
 #include <utility>
 
-DiscAhead::DiscAhead(QThreadPool &pool, QObject *parent)
-    : QObject(parent), m_pool(pool)
+DiscAhead::DiscAhead(QThreadPool &pool)
+    : m_pool(pool)
 {
 }
 
@@ -74,7 +74,7 @@ void DiscAhead::start(qreal angle, const QImage &disc)
     held->copy = std::make_shared<std::vector<QRgb>>(std::move(m_spare));
     held->running = m_running;
     m_job = OffThread::run(
-        m_pool, this,
+        m_pool, m_home,
         [layout = m_layout, disc, angle, held](const std::atomic<bool> &dropped) {
             Pixels inside = draw(*layout, disc, angle, held->copy, dropped);
             held->end(); // the copy is the result's now, or it goes
@@ -89,7 +89,6 @@ void DiscAhead::keep(Pixels inside)
     if (!inside)
         return; // not drawn: the step draws the disc itself
     m_drawn = std::move(inside);
-    emit drawn(m_angle);
 }
 
 void DiscAhead::offer(qreal angle, Pixels inside)
@@ -135,9 +134,4 @@ DiscAhead::Pixels DiscAhead::draw(const Layout &layout, const QImage &disc, qrea
     } catch (const std::bad_alloc &) {
         return nullptr; // no memory for the copy: the step draws the disc itself
     }
-}
-
-bool DiscAhead::event(QEvent *event)
-{
-    return OffThread::deliver(event) || QObject::event(event);
 }

@@ -6,7 +6,6 @@
 #include "work/offthread.h"
 
 #include <QImage>
-#include <QObject>
 #include <QPoint>
 #include <QRgb>
 #include <QSize>
@@ -28,10 +27,8 @@ class QThreadPool;
 // The disc is drawn a strip of rows at a time, each strip as wide as the
 // frame: a turned image's rows then start and end where they do in the whole
 // frame, so every pixel comes out as drawing into the frame itself gives.
-class DiscAhead : public QObject
+class DiscAhead
 {
-    Q_OBJECT
-
 public:
     // What the disc is drawn into, fixed for one window size and target.
     struct Layout
@@ -50,8 +47,8 @@ public:
     };
 
     // Draws on pool, whose owner waits for it before this goes.
-    explicit DiscAhead(QThreadPool &pool, QObject *parent = nullptr);
-    ~DiscAhead() override;
+    explicit DiscAhead(QThreadPool &pool);
+    ~DiscAhead();
 
     // Forgets what was drawn or is being drawn; what is started from now on
     // is drawn into layout (none: nothing is).
@@ -90,19 +87,13 @@ public:
     // take() for that angle writes them.
     void offer(qreal angle, std::shared_ptr<std::vector<QRgb>> inside);
 
-signals:
-    // The disc at angle is drawn and ready for its step.
-    void drawn(qreal angle);
-
-protected:
-    bool event(QEvent *event) override;
-
 private:
     using Pixels = std::shared_ptr<std::vector<QRgb>>;
 
     void keep(Pixels inside);
 
     QThreadPool &m_pool;
+    OffThread::Home m_home;
     std::shared_ptr<const Layout> m_layout;
     qreal m_angle = 0;
     OffThread::Flag m_job; // drawing

@@ -47,7 +47,7 @@ void WheelRenderer::prepare(QSize window, qreal devicePixelRatio, int ringDegree
 void WheelRenderer::takePrepared()
 {
     if (m_building && !m_frames)
-        OffThread::finish(m_drawing, this);
+        OffThread::finish(m_drawing, m_home);
 }
 
 WheelRenderer::Path WheelRenderer::paint(QPainter &painter, QSize size, const Counters &c, const PrizeTable &table,
@@ -154,7 +154,7 @@ bool WheelRenderer::drawStandIn(QPainter &painter, const WheelGeometry &g, const
 void WheelRenderer::buildFirst(const WheelGeometry &g, const FrameCache::Target &target, int ringDegreesPerStep)
 {
     if (isBuildingFor(g.window, target, ringDegreesPerStep)) {
-        OffThread::finish(m_drawing, this);
+        OffThread::finish(m_drawing, m_home);
         if (m_frames)
             return;
     }
@@ -162,11 +162,6 @@ void WheelRenderer::buildFirst(const WheelGeometry &g, const FrameCache::Target 
     const std::atomic<bool> kept { false };
     adopt(std::make_shared<FrameCache>(
         FrameCache::build(g, target, ringDegreesPerStep, std::nullopt, BuiltinImages(), kept, &m_drawing)));
-}
-
-bool WheelRenderer::event(QEvent *event)
-{
-    return OffThread::deliver(event) || QObject::event(event);
 }
 
 // Starts building the frame cache for a window, unless it is already being
@@ -179,7 +174,7 @@ void WheelRenderer::buildFor(const WheelGeometry &g, const FrameCache::Target &t
     OffThread::drop(m_building);
     m_buildingFor = { g.window, target, ringDegreesPerStep };
     m_building = OffThread::run(
-        m_drawing, this,
+        m_drawing, m_home,
         [g, target, ringDegreesPerStep, discAngle, artwork, pool = &m_drawing](const std::atomic<bool> &dropped) mutable {
             // Moved in, so that what the build lets go of is freed at once.
             return std::make_shared<FrameCache>(

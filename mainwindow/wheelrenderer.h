@@ -101,9 +101,6 @@ signals:
     // the exact one.
     void frameCacheReady();
 
-protected:
-    bool event(QEvent *event) override;
-
 private:
     // Tests put a marked disc in place of the one drawn ahead, to see that a
     // wheel step writes the copy in rather than drawing the disc again: the
@@ -148,6 +145,7 @@ private:
     void noteShown(const Shown &now);
 
     QThreadPool m_drawing; // frame caches, and the disc drawn ahead
+    OffThread::Home m_home; // where the frame caches built come in
     BuiltinImages m_artwork; // scaled for drawing layer by layer
     PictureCache m_pictures;
     // What each prize drew in the last frame, drawn on while a new path's

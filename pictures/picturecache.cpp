@@ -138,7 +138,7 @@ void PictureCache::start(const QString &path, Entry &entry)
     // picture may take a moment longer to appear.
     const ThreadPriority::Level window = ThreadPriority::current();
     entry.job = OffThread::run(
-        m_pool, this,
+        m_pool, m_home,
         [path, side, compare, known, window](const std::atomic<bool> &) {
             ThreadPriority::makeCurrentBackground(window);
             return PictureDecode::run(path, side, compare ? &known : nullptr);
@@ -234,9 +234,4 @@ void PictureCache::recheckFolder(const QString &folder)
     for (auto it = m_entries.begin(); it != m_entries.end(); ++it)
         if (folderOf(it.key()) == folder)
             want(*it, false);
-}
-
-bool PictureCache::event(QEvent *event)
-{
-    return OffThread::deliver(event) || QObject::event(event);
 }

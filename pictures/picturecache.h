@@ -50,9 +50,6 @@ public:
     // True while a decode is wanted or under way.
     bool decoding() const { return m_wanted > 0; }
 
-protected:
-    bool event(QEvent *event) override;
-
 signals:
     // What picture() gives for path changed: its file was decoded (or
     // refused, and draws nothing).
@@ -98,4 +95,5 @@ private:
     QSet<QString> m_watchedFiles;
     QHash<QString, int> m_watchedFolders; // how many entries each one holds
     QThreadPool m_pool;
+    OffThread::Home m_home;
 };

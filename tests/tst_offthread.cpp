@@ -1,25 +1,165 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "work/offthread.h"
 
+#include <QCoreApplication>
 #include <QSemaphore>
 #include <QTest>
 #include <QThread>
 #include <QThreadPool>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <mutex>
 #include <set>
+#include <vector>
+
+namespace {
+
+// A result that counts its copies still alive, wherever they are freed.
+struct Counted
+{
+    explicit Counted(std::shared_ptr<std::atomic<int>> alive) : m_alive(std::move(alive)) { ++*m_alive; }
+    Counted(const Counted &o) : m_alive(o.m_alive) { ++*m_alive; }
+    Counted &operator=(const Counted &) = delete;
+    ~Counted() { --*m_alive; }
+
+    std::shared_ptr<std::atomic<int>> m_alive;
+};
+
+} // namespace
 
 class TestOffThread : public QObject
 {
     Q_OBJECT
 
 private slots:
+    void resultComesHomeThroughTheEventLoop();
+    void droppedBeforeItRunsDoesNothing();
+    void droppedWhileItRunsDeliversNothing();
+    void resultQueuedForAHomeThatGoesIsFreed();
+    void manyJobsEachDeliverOnce();
     void shareUsesTheHandsItFinds_data();
     void shareUsesTheHandsItFinds();
     void shareIsNotHeldByAClearedHelper();
 };
+
+// The work runs on the pool; its result reaches deliver on the home's
+// thread, and only once the event loop comes to it.
+void TestOffThread::resultComesHomeThroughTheEventLoop()
+{
+    QThreadPool pool;
+    OffThread::Home home;
+    QThread *worker = nullptr;
+    QThread *delivered = nullptr;
+    int result = 0;
+    const OffThread::Flag job = OffThread::run(
+        pool, home,
+        [&](const std::atomic<bool> &) {
+            worker = QThread::currentThread();
+            return 42;
+        },
+        [&](int r) {
+            delivered = QThread::currentThread();
+            result = r;
+        });
+    QVERIFY(job);
+    pool.waitForDone();
+    QCOMPARE(result, 0); // posted, not yet taken in
+    QTRY_COMPARE(result, 42);
+    QVERIFY(worker != QThread::currentThread());
+    QCOMPARE(delivered, QThread::currentThread());
+}
+
+// A job dropped while it waits for a thread never runs its work.
+void TestOffThread::droppedBeforeItRunsDoesNothing()
+{
+    QThreadPool pool;
+    pool.setMaxThreadCount(1);
+    OffThread::Home home;
+    QSemaphore started;
+    QSemaphore go;
+    pool.start([&] {
+        started.release();
+        go.acquire();
+    });
+    started.acquire();
+    std::atomic<bool> worked { false };
+    bool delivered = false;
+    OffThread::Flag job = OffThread::run(
+        pool, home, [&](const std::atomic<bool> &) { return worked = true; }, [&](bool) { delivered = true; });
+    OffThread::drop(job);
+    QVERIFY(!job);
+    go.release();
+    OffThread::finish(pool, home);
+    QCoreApplication::processEvents();
+    QVERIFY(!worked);
+    QVERIFY(!delivered);
+}
+
+// A running job sees the drop, may stop early, and delivers nothing, also
+// when it finishes its work anyway.
+void TestOffThread::droppedWhileItRunsDeliversNothing()
+{
+    for (const bool stopsEarly : { true, false }) {
+        QThreadPool pool;
+        OffThread::Home home;
+        QSemaphore running;
+        QSemaphore go;
+        bool delivered = false;
+        OffThread::Flag job = OffThread::run(
+            pool, home,
+            [&](const std::atomic<bool> &dropped) {
+                running.release();
+                go.acquire();
+                return stopsEarly ? !dropped : true;
+            },
+            [&](bool) { delivered = true; });
+        running.acquire();
+        const OffThread::Flag seen = job;
+        OffThread::drop(job);
+        QVERIFY(seen->load());
+        go.release();
+        OffThread::finish(pool, home);
+        QCoreApplication::processEvents();
+        QVERIFY2(!delivered, stopsEarly ? "stopping early" : "finishing its work");
+    }
+}
+
+// A home that goes with a result still queued for it: Qt drops the result
+// undelivered, and it is freed with the event.
+void TestOffThread::resultQueuedForAHomeThatGoesIsFreed()
+{
+    QThreadPool pool;
+    auto alive = std::make_shared<std::atomic<int>>(0);
+    bool delivered = false;
+    {
+        OffThread::Home home;
+        OffThread::run(
+            pool, home, [alive](const std::atomic<bool> &) { return Counted(alive); },
+            [&](const Counted &) { delivered = true; });
+        pool.waitForDone();
+        QVERIFY(alive->load() > 0); // the result waits in the queue
+    }
+    QCoreApplication::processEvents();
+    QVERIFY(!delivered);
+    QCOMPARE(alive->load(), 0);
+}
+
+// Jobs on several threads at once: each result comes home once.
+void TestOffThread::manyJobsEachDeliverOnce()
+{
+    QThreadPool pool;
+    pool.setMaxThreadCount(4);
+    OffThread::Home home;
+    constexpr int jobs = 1000;
+    std::vector<int> deliveries(jobs, 0);
+    for (int i = 0; i < jobs; ++i)
+        OffThread::run(
+            pool, home, [i](const std::atomic<bool> &) { return i; }, [&](int r) { ++deliveries[std::size_t(r)]; });
+    OffThread::finish(pool, home);
+    QCOMPARE(std::count(deliveries.begin(), deliveries.end(), 1), qsizetype(jobs));
+}
 
 void TestOffThread::shareUsesTheHandsItFinds_data()
 {

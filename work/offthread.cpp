@@ -1,8 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "work/offthread.h"
 
-#include <condition_variable>
-#include <mutex>
+#include <QSemaphore>
 
 QEvent::Type OffThread::Delivery::type()
 {
@@ -10,91 +9,65 @@ QEvent::Type OffThread::Delivery::type()
     return registered;
 }
 
-bool OffThread::deliver(QEvent *event)
+bool OffThread::Home::event(QEvent *event)
 {
     takeOver(event);
     if (event->type() != Delivery::type())
-        return false;
+        return QObject::event(event);
     static_cast<Delivery *>(event)->handOut();
     return true;
 }
 
-void OffThread::finish(QThreadPool &pool, QObject *receiver)
+void OffThread::finish(QThreadPool &pool, Home &home)
 {
     pool.waitForDone();
-    QCoreApplication::sendPostedEvents(receiver, Delivery::type());
+    QCoreApplication::sendPostedEvents(&home, Delivery::type());
 }
 
-namespace {
-
-// The hands that help one share(), and the one waiting for them.
-struct Helpers
+// One hand of a share() on a pool thread. Its end is told through the
+// semaphore as it goes, whether it ran or the pool let go of it unrun (a
+// clear() before a thread took it up), so an unrun helper is not waited for.
+// It holds the semaphore with the share, so that the last to let go of it,
+// whichever that is, frees it.
+class OffThread::Helper : public QRunnable
 {
-    std::mutex mutex;
-    std::condition_variable done;
-    int running = 0;
+public:
+    Helper(std::shared_ptr<QSemaphore> ended, const std::function<void(int)> &hand, int index)
+        : m_semaphore(std::move(ended)), m_ended(*m_semaphore, 1), m_hand(hand), m_index(index)
+    {
+    }
+    ~Helper() override { handOver(m_semaphore.get()); }
+
+    void run() override
+    {
+        takeOver(this);
+        m_hand(m_index);
+    }
+
+private:
+    std::shared_ptr<QSemaphore> m_semaphore;
+    QSemaphoreReleaser m_ended; // released before the semaphore is let go of
+    const std::function<void(int)> &m_hand;
+    int m_index;
 };
 
-} // namespace
-
-// A hand on the pool runs only once it was started, so the calling thread
-// waits for running work, never for a thread to come free.
 void OffThread::share(QThreadPool &pool, int hands, const std::function<void(int hand)> &hand)
 {
-    class Helper : public QRunnable
-    {
-    public:
-        Helper(Helpers &helpers, const std::function<void(int)> &hand, int index)
-            : m_helpers(helpers), m_hand(hand), m_index(index)
-        {
-        }
-
-        // A helper handed to a thread that had not taken it yet when the
-        // pool was cleared is deleted without running: it is not waited for.
-        ~Helper() override
-        {
-            if (!m_ran)
-                done();
-        }
-
-        void run() override
-        {
-            takeOver(this);
-            m_ran = true;
-            m_hand(m_index);
-            done();
-        }
-
-    private:
-        void done()
-        {
-            const std::lock_guard<std::mutex> lock(m_helpers.mutex);
-            if (--m_helpers.running == 0)
-                m_helpers.done.notify_all();
-        }
-
-        Helpers &m_helpers;
-        const std::function<void(int)> &m_hand;
-        int m_index;
-        bool m_ran = false;
-    };
-
-    Helpers helpers;
-    for (int i = 1; i < hands; ++i) {
-        {
-            const std::lock_guard<std::mutex> lock(helpers.mutex);
-            ++helpers.running;
-        }
-        auto *helper = new Helper(helpers, hand, i);
+    const auto ended = std::make_shared<QSemaphore>();
+    int helpers = 0;
+    while (helpers + 1 < hands) {
+        auto *helper = new Helper(ended, hand, helpers + 1);
         handOver(helper);
         if (!pool.tryStart(helper)) {
-            delete helper; // not waited for
+            delete helper; // no thread free: not waited for
+            ended->acquire();
             break;
         }
+        ++helpers;
     }
     hand(0);
-    std::unique_lock<std::mutex> lock(helpers.mutex);
-    helpers.done.wait(lock, [&helpers] { return helpers.running == 0; });
+    ended->acquire(helpers);
+    takeOver(ended.get());
 }
 
 #if defined(__SANITIZE_THREAD__)

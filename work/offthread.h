@@ -13,31 +13,39 @@
 #include <utility>
 
 // The program's one way of doing work off the window's thread: the work runs
-// on a Qt thread pool and its result comes back to an object's own thread as
-// an event, which the event loop takes in turn like any other. Nobody polls
-// for a result, and nobody waits for one but a window's first frame, which
-// has nothing else to show (finish()), and a job for the hands that help it
-// (share()).
+// on a Qt thread pool and its result comes back to the thread that started
+// it as an event, which the event loop takes in turn like any other. Nobody
+// polls for a result, and nobody waits for one but a window's first frame,
+// which has nothing else to show (finish()), and a job for the hands that
+// help it (share()).
 //
 // Whoever starts a job keeps its flag and sets it to drop the job: a job not
 // yet started then does nothing, a running one may stop early, and no result
-// is delivered once the flag is set. The receiver's owner clears the pool and
-// waits for it before the receiver goes, so a job never posts to an object
-// that is gone; Qt drops the events still queued for it.
+// is delivered once the flag is set. Results come home to a Home, which the
+// starter owns with the pool: it clears the pool and waits for it before the
+// home goes, so a job never posts to a home that is gone, and Qt drops the
+// results still queued for it.
 class OffThread
 {
 public:
     using Flag = std::shared_ptr<std::atomic<bool>>;
 
+    // Where the results of one owner's jobs come home: on the thread it was
+    // made on, each handed to the job's deliver as the event loop comes to it.
+    class Home : public QObject
+    {
+    protected:
+        bool event(QEvent *event) override;
+    };
+
     // Runs work(const std::atomic<bool> &dropped) on pool, then hands its
-    // result to deliver on receiver's thread unless the job was dropped by
-    // then. The receiver's event() passes its events to deliver(QEvent *)
-    // first. The result must be copyable.
+    // result to deliver on home's thread unless the job was dropped by then.
+    // The result must be copyable.
     template <typename Work, typename Deliver>
-    static Flag run(QThreadPool &pool, QObject *receiver, Work work, Deliver deliver)
+    static Flag run(QThreadPool &pool, Home &home, Work work, Deliver deliver)
     {
         Flag dropped = std::make_shared<std::atomic<bool>>(false);
-        auto *task = new Task<Work, Deliver>(receiver, dropped, std::move(work), std::move(deliver));
+        auto *task = new Task<Work, Deliver>(home, dropped, std::move(work), std::move(deliver));
         handOver(task);
         pool.start(task);
         return dropped;
@@ -51,13 +59,10 @@ public:
         job.reset();
     }
 
-    // Delivers the result that event carries; false when it carries none.
-    static bool deliver(QEvent *event);
-
     // Waits for the pool's jobs to end and delivers at once the results
-    // they posted to receiver: for a result started ahead that is needed
-    // before anything can be shown.
-    static void finish(QThreadPool &pool, QObject *receiver);
+    // they posted home: for a result started ahead that is needed before
+    // anything can be shown.
+    static void finish(QThreadPool &pool, Home &home);
 
     // For a job whose work splits into pieces: runs hand(0) on the calling
     // thread and hand(1) up to hand(hands - 1) on those of pool's threads
@@ -72,7 +77,7 @@ private:
     {
     public:
         explicit Delivery(std::function<void()> handOut) : QEvent(type()), m_handOut(std::move(handOut)) {}
-        // Also when Qt drops it undelivered, its receiver gone.
+        // Also when Qt drops it undelivered, its home gone.
         ~Delivery() override { takeOver(this); }
         static Type type();
         void handOut() { m_handOut(); }
@@ -85,8 +90,8 @@ private:
     class Task : public QRunnable
     {
     public:
-        Task(QObject *receiver, Flag dropped, Work work, Deliver deliver)
-            : m_receiver(receiver), m_dropped(std::move(dropped)), m_work(std::move(work)), m_deliver(std::move(deliver))
+        Task(Home &home, Flag dropped, Work work, Deliver deliver)
+            : m_home(home), m_dropped(std::move(dropped)), m_work(std::move(work)), m_deliver(std::move(deliver))
         {
         }
 
@@ -103,21 +108,23 @@ private:
                     deliver(std::move(result));
             });
             handOver(delivery);
-            QCoreApplication::postEvent(m_receiver, delivery);
+            QCoreApplication::postEvent(&m_home, delivery);
         }
 
     private:
-        QObject *m_receiver;
+        Home &m_home;
         Flag m_dropped;
         Work m_work;
         Deliver m_deliver;
     };
 
-    // Qt's pool and event queue order the two threads with locks of their
-    // own, which ThreadSanitizer cannot see inside the uninstrumented Qt
-    // libraries; these tell it where a task and a result change hands: each
-    // is made whole on one thread before it is handed over, and taken over
-    // on the other before anything in it is read.
+    class Helper;
+
+    // Qt's pool, event queue and semaphore order the threads with locks of
+    // their own, which ThreadSanitizer cannot see inside the uninstrumented
+    // Qt libraries; these tell it where a task, a result or a helper's work
+    // changes hands: each is made whole on one thread before it is handed
+    // over, and taken over on the other before anything in it is read.
     static void handOver(void *at);
     static void takeOver(void *at);
 };

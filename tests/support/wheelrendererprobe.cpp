@@ -33,7 +33,7 @@ void WheelRendererProbe::waitForWork()
 
 void WheelRendererProbe::waitForDrawingJobs()
 {
-    OffThread::finish(m_renderer.m_drawing, &m_renderer);
+    OffThread::finish(m_renderer.m_drawing, m_renderer.m_home);
 }
 
 bool WheelRendererProbe::waitForDiscAhead(qreal angle)
