@@ -24,7 +24,6 @@ public:
 
     const Annulus &band() const { return m_band; }
     bool has(int angle) const { return m_angles.contains(angle); }
-    int storedCount() const { return m_angles.size(); }
 
     // Keeps the band's pixels of frame, which must be of the band's frame
     // size, in a 32-bit format and opaque, under the given key (a ring

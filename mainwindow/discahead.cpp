@@ -29,6 +29,11 @@ void DiscAhead::drop()
     m_drawn.reset();
 }
 
+void DiscAhead::finish()
+{
+    OffThread::finish(m_pool, m_home);
+}
+
 void DiscAhead::forget()
 {
     drop();

@@ -56,9 +56,6 @@ public:
 
     // True when the disc at angle was started and not taken since.
     bool has(qreal angle) const { return (m_job || m_drawn) && m_angle == angle; }
-    // True while a worker draws a disc, one dropped included: until then
-    // no other starts.
-    bool drawing() const { return m_running->load(); }
     // True when the disc at angle is drawn and waits for its step.
     bool ready(qreal angle) const { return m_drawn && m_angle == angle; }
     // Starts drawing disc turned by angle, dropping whatever was started
@@ -73,6 +70,8 @@ public:
     bool take(qreal angle, QImage &frame);
     // Forgets what was started, drawn or not.
     void drop();
+    // Waits for the disc being drawn, if any, and takes it in.
+    void finish();
     // Forgets that too, and lets go of the copy's memory kept for the next
     // one: for a wheel at rest.
     void forget();

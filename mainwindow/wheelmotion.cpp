@@ -38,8 +38,3 @@ bool WheelMotion::spinFinished(int wheelStep, int spinSteps)
 {
     return wheelStep + spinSteps <= 0;
 }
-
-int WheelMotion::outcomeIndex(int spinSteps)
-{
-    return spinSteps % sectorCount;
-}

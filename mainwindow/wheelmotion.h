@@ -35,7 +35,4 @@ public:
 
     // True when the tick that left the wheel at wheelStep ends the spin.
     static bool spinFinished(int wheelStep, int spinSteps);
-
-    // Index of the prize under the pointer once a spin of spinSteps has ended.
-    static int outcomeIndex(int spinSteps);
 };

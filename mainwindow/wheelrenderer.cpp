@@ -44,10 +44,11 @@ void WheelRenderer::prepare(QSize window, qreal devicePixelRatio, int ringDegree
              BuiltinImages());
 }
 
-void WheelRenderer::takePrepared()
+void WheelRenderer::finish()
 {
-    if (m_building && !m_frames)
-        OffThread::finish(m_drawing, m_home);
+    m_pictures.finish();
+    OffThread::finish(m_drawing, m_home);
+    m_ahead.finish();
 }
 
 WheelRenderer::Path WheelRenderer::paint(QPainter &painter, QSize size, const Counters &c, const PrizeTable &table,

@@ -25,7 +25,7 @@ class QPainter;
 // blit of the frame cache where that gives exactly the pixels of the whole
 // scene, and the scene layer by layer from artwork scaled once otherwise. The
 // frame cache for the window's first frame is built on a worker while the
-// window is made (prepare()) and taken in as it is shown (takePrepared()), or
+// window is made (prepare()) and taken in as it is shown (finish()), or
 // built by the first frame itself; for each new size after it the cache is
 // built on a worker, and meanwhile the window shows the last frame's wheel
 // scaled to the new size (the stand-in), with the ring turning all along:
@@ -62,20 +62,17 @@ public:
     // this size and device pixels per window pixel, so that its first frame
     // finds it built or under way.
     void prepare(QSize window, qreal devicePixelRatio, int ringDegreesPerStep);
-    // Waits for the build prepare() started, if it still runs, and takes it
-    // in: for a window about to be shown, which then shows with its first
-    // frame rather than unpainted until the frame is built.
-    void takePrepared();
+    // Waits for the work under way (a frame cache's build, the disc drawn
+    // ahead, the picture looks) and takes in what it gave: for a window
+    // about to show its first frame, which then goes up with it rather than
+    // unpainted until the frame cache prepare() started is built.
+    void finish();
 
     Path paint(QPainter &painter, QSize size, const Counters &counters, const PrizeTable &table,
                const QFont &labelFont);
 
     // The prize pictures the frames show; their signal tells when one is in.
     PictureCache &pictures() { return m_pictures; }
-    // The disc drawn ahead for the wheel's next step.
-    const DiscAhead &discAhead() const { return m_ahead; }
-    // True while a frame cache is being built.
-    bool building() const { return bool(m_building); }
 
     // The angles a frame shows. The ring's is reduced to a turn, so that it
     // stays exact however long the ring has been turning. The wheel keeps its

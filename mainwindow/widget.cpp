@@ -13,10 +13,10 @@
 #include <QRandomGenerator>
 #include <QShowEvent>
 
-Widget::Widget(QWidget *parent)
+Widget::Widget(QWidget *parent, QRandomGenerator *draws)
     : QWidget(parent)
     , ui(std::make_unique<Ui::Widget>())
-    , m_random(QRandomGenerator::system())
+    , m_random(draws)
 {
     ui->setupUi(this);
     // The first frame's cache is built beside the rest of the start: the
@@ -124,9 +124,14 @@ void Widget::on_pushButton_2_clicked()
 
 // The window goes up with its first frame: the frame cache started as the
 // window was made is taken in before it shows, not while it shows unpainted.
+// Later shows (a window restored) take nothing in: the frames under way come
+// as they are done.
 void Widget::showEvent(QShowEvent *event)
 {
-    m_renderer.takePrepared();
+    if (!m_firstFrameTaken) {
+        m_firstFrameTaken = true;
+        m_renderer.finish();
+    }
     QWidget::showEvent(event);
 }
 

@@ -4,13 +4,13 @@
 #include "mainwindow/wheelrenderer.h"
 
 #include <QFont>
+#include <QRandomGenerator>
 #include <QTimer>
 #include <QWidget>
 
 #include <memory>
 
 class Form;
-class QRandomGenerator;
 
 namespace Ui {
 class Widget;
@@ -23,7 +23,9 @@ class Widget : public QWidget
     Q_OBJECT
 
 public:
-    explicit Widget(QWidget *parent = nullptr);
+    // Draws come from draws (not owned): the operating system's entropy
+    // source unless a caller gives another.
+    explicit Widget(QWidget *parent = nullptr, QRandomGenerator *draws = QRandomGenerator::system());
     ~Widget() override;
 
 protected:
@@ -36,7 +38,7 @@ private slots:
 
 private:
     // The tests' one way in, kept in tests/support: it reads the animation
-    // state, ticks the timers' handlers and supplies a seeded generator.
+    // state and ticks the timers' handlers.
     friend class WidgetTestAccess;
 
     void resetAnimation();
@@ -57,8 +59,7 @@ private:
     int m_ringInterval = 0;
     int m_spinInterval = 0;
 
-    // Where the draws come from: the operating system's entropy source unless
-    // a test supplies a seeded generator. Not owned.
-    QRandomGenerator *m_random = nullptr;
+    QRandomGenerator *m_random; // where the draws come from
+    bool m_firstFrameTaken = false;
     WheelRenderer m_renderer;
 };

@@ -72,6 +72,16 @@ void PictureCache::endFrame()
         queueSettle();
 }
 
+void PictureCache::finish()
+{
+    // A look taken in can want another (a file that changed meanwhile).
+    while (m_wanted > 0) {
+        if (m_settleQueued)
+            settle();
+        OffThread::finish(m_pool, m_home);
+    }
+}
+
 void PictureCache::recheck()
 {
     for (Entry &entry : m_entries)

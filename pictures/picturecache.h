@@ -47,8 +47,9 @@ public:
     void endFrame();
     // Looks at every picture's file again; those that changed decode anew.
     void recheck();
-    // True while a decode is wanted or under way.
-    bool decoding() const { return m_wanted > 0; }
+    // Waits until every look wanted is done and taken in: the next lookups
+    // give their results.
+    void finish();
 
 signals:
     // What picture() gives for path changed: its file was decoded (or

@@ -118,7 +118,6 @@ void TestPictureCache::recheckDecodesOnlyWhatChanged()
     QCOMPARE(probe.decodes(), 2);
 
     cache.recheck();
-    QVERIFY(cache.decoding());
     probe.waitForDecodes();
     QCOMPARE(probe.decodes(), 2);
     QCOMPARE(colourOf(cache.picture(path, side)), qRgb(255, 0, 0));
@@ -148,7 +147,7 @@ void TestPictureCache::looksAskedForDuringADecodeWaitForIt()
     }
     QVERIFY(!ready.isEmpty());
     QVERIFY(!cache.picture(path, side).image.isNull());
-    QTRY_VERIFY(!cache.decoding());
+    cache.finish(); // the look still wanted comes in, and finds nothing new
     QCOMPARE(ready.size(), 1);
 }
 
@@ -168,9 +167,9 @@ void TestPictureCache::forgottenPicturesTakeNoLooks()
     cache.endFrame(); // and not in this one
     cache.recheck();
     QVERIFY(QFile::remove(path));
-    QTRY_VERIFY_WITH_TIMEOUT(!cache.decoding(), 5000);
+    cache.finish(); // would wait for ever for a look never started
     QTest::qWait(100); // the file system's word on the removal
-    QVERIFY(!cache.decoding());
+    cache.finish();
     QCOMPARE(probe.decodes(), 1);
 }
 

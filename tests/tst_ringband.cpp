@@ -103,7 +103,7 @@ void TestRingBand::keepsEveryPixelExactly()
     band.doneStoring(); // and storing goes on after all, finding the colours seen before
     band.store(20, second);
     band.store(30, first);
-    QCOMPARE(band.storedCount(), 3);
+    QVERIFY(band.has(10) && band.has(20) && band.has(30) && !band.has(40));
     QVERIFY(band.matches(10, first));
     QVERIFY(band.matches(30, first));
     QVERIFY(!band.matches(10, second));
@@ -248,8 +248,8 @@ void TestRingBand::storedFromTopRowsAndTakenIn()
     helper.storeFromTop(20, stored.copy(0, 0, annulus.endColumn(), annulus.endRow()));
     band.take(std::move(helper));
     band.doneStoring();
-    QCOMPARE(helper.storedCount(), 0);
-    QCOMPARE(band.storedCount(), 2);
+    QVERIFY(!helper.has(20));
+    QVERIFY(band.has(10) && band.has(20));
     QVERIFY(band.matches(10, held));
     QVERIFY(band.matches(20, stored));
     QVERIFY(!band.matches(20, held));

@@ -149,8 +149,7 @@ void TestSpin::spinTimerWaitsTheScheduledInterval()
     QFETCH(int, interval);
 
     QRandomGenerator generator = longestSpinGenerator();
-    Widget w;
-    WidgetTestAccess::setRandomGenerator(w, &generator);
+    Widget w(nullptr, &generator);
     QTest::mouseClick(w.findChild<QPushButton *>(QStringLiteral("pushButton")), Qt::LeftButton);
     const int steps = WidgetTestAccess::spinSteps(w);
     QCOMPARE(steps, 87);
@@ -192,7 +191,12 @@ void TestSpin::spinDuration()
     } while (!WheelMotion::spinFinished(wheelStep, steps));
     QCOMPARE(ticks, steps);
     QCOMPARE(elapsed, milliseconds);
-    QCOMPARE(WheelMotion::outcomeIndex(steps), draw);
+    // Each prize sits a sector on from the one before it, which the last
+    // step leaves under the pointer.
+    WheelRenderer::Counters end;
+    end.wheelStep = -steps;
+    const int labelAngle = int(WheelRenderer::anglesAt(end).labels);
+    QCOMPARE((-labelAngle / 45) % 8, draw);
 }
 
 void TestSpin::ringStepNeverOverflows_data()
@@ -231,8 +235,7 @@ void TestSpin::completeSpinStopsOnTheDrawnPrize()
     QRandomGenerator generator(seed);
     const int expectedDraw = int(QRandomGenerator(seed).bounded(8));
 
-    Widget w;
-    WidgetTestAccess::setRandomGenerator(w, &generator);
+    Widget w(nullptr, &generator);
     auto *start = w.findChild<QPushButton *>(QStringLiteral("pushButton"));
     auto *settingsButton = w.findChild<QPushButton *>(QStringLiteral("pushButton_2"));
     QVERIFY(start && settingsButton);
@@ -262,9 +265,8 @@ void TestSpin::completeSpinStopsOnTheDrawnPrize()
 
 void TestSpin::startResetsRingAndWheel()
 {
-    Widget w;
     QRandomGenerator generator(7);
-    WidgetTestAccess::setRandomGenerator(w, &generator);
+    Widget w(nullptr, &generator);
     WidgetTestAccess::setRingStep(w, 12345);
     auto *start = w.findChild<QPushButton *>(QStringLiteral("pushButton"));
     QTest::mouseClick(start, Qt::LeftButton);
@@ -366,7 +368,7 @@ void TestSpin::systemDrawsAreUniform()
         start->click();
         const int steps = WidgetTestAccess::spinSteps(w);
         QVERIFY(steps >= 80 && steps <= 87);
-        ++counts[WheelMotion::outcomeIndex(steps)];
+        ++counts[steps % 8];
     }
     const double expected = draws / 8.0;
     double chiSquare = 0;

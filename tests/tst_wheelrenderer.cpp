@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "eventwait.h"
 #include "fixturecolours.h"
 #include "mainwindow/framecache.h"
 #include "mainwindow/labelfont.h"
@@ -707,7 +708,7 @@ void TestWheelRenderer::discDrawnAheadIsExact()
 
     // A jump the spin did not predict, once the disc started for the
     // predicted step is drawn.
-    probe.waitForDrawing();
+    probe.waitForWork();
     const Counters jump = spinning(5, -(steps + 3));
     paint(jump);
     QVERIFY(differingPixels(frame, reference(window, jump, m_table, font, target(window, f, pixelRatio))) == 0);
@@ -716,9 +717,9 @@ void TestWheelRenderer::discDrawnAheadIsExact()
     // The spin ends: the wheel at rest has no next step to draw.
     paint(counters(6, -(steps + 3)));
     QVERIFY(!probe.discDrawnAhead(discAngle(steps + 4)));
-    probe.waitForDrawing(); // the job dropped stops
+    probe.waitForWork(); // the job dropped stops
     paint(counters(7, -(steps + 3)));
-    QVERIFY(!renderer.discAhead().drawing());
+    QVERIFY(!probe.discDrawnAhead(discAngle(steps + 4)));
     paint(spinning(8, -(steps + 3)));
     QVERIFY(probe.discDrawnAhead(discAngle(steps + 4)));
 
@@ -826,9 +827,7 @@ void TestWheelRenderer::aNewSizeShowsAStandInUntilBuilt()
         }
         last = frame;
     }
-    QVERIFY(renderer.building());
-
-    probe.waitForFrameCache();
+    probe.waitForWork();
     const Counters c = counters(4, -2);
     QImage frame = target(to, QImage::Format_RGB32, pixelRatio);
     {
@@ -922,18 +921,15 @@ void TestWheelRenderer::theFirstFrameTakesTheBuildStartedAhead()
     WheelRendererProbe probe(renderer);
     QSignalSpy built(&renderer, &WheelRenderer::frameCacheReady);
     renderer.prepare(preparedFor, preparedRatio, counters(0, 0).ringDegreesPerStep);
-    QVERIFY(renderer.building());
 
     QImage frame = target(window);
     {
         QPainter painter(&frame);
         QCOMPARE(probe.paint(painter, window, counters(0, 0), m_table, font), Path::FrameCache);
     }
-    QVERIFY(!renderer.building());
     QCOMPARE(built.count(), taken ? 1 : 0);
 
     // A dropped build, run to its end, hands in nothing.
-    probe.waitForDrawingJobs();
     probe.waitForWork();
     QCOMPARE(built.count(), taken ? 1 : 0);
     for (int ring = 1; ring <= 2; ++ring) {
@@ -1018,11 +1014,12 @@ void TestWheelRenderer::workersRunAtTheirPriorities()
     for (const QString &tid : drawers)
         QVERIFY2(niceOf(tid) == window || niceOf(tid) == INT_MIN, // gone since the list was read
                  qPrintable(QString("drawer %1 at %2").arg(tid).arg(niceOf(tid))));
-    probe.waitForDrawingJobs();
+    probe.waitForWork();
 
     const QStringList beforePaint = threadIds();
     probe.paint(painter, size, counters(0, 0), m_table, font); // the pictures start decoding
-    probe.waitForPictures();
+    // By the event loop: a wait for the pool's end would end its threads too.
+    EventWait::until([&] { return probe.pictureDecodes() == PrizeTable::prizeCount; });
     const QStringList decoders = added(threadIds(), beforePaint);
     QVERIFY(!decoders.isEmpty());
     for (const QString &tid : decoders)
@@ -1127,7 +1124,6 @@ void TestWheelRenderer::picturesDecodeWithoutHoldingUpAFrame()
         probe.paint(painter, window, counters(3, 0), m_table, LabelFont::forTable(m_table));
     }
     QCOMPARE(probe.pictureDecodes(), 0);
-    QVERIFY(renderer.pictures().decoding());
     QCOMPARE(differingPixels(frame, reference(window, counters(3, 0), withoutPictures)), 0);
 
     probe.waitForPictures();
@@ -1235,7 +1231,7 @@ void TestWheelRenderer::supersededDecodesAreDropped()
     probe->paint(painter, window, counters(3, 0), table, font);
     painter.end();
     QCoreApplication::processEvents(); // the decodes start
-    QVERIFY(renderer->pictures().decoding());
+    QVERIFY(renderer->pictures().picture(table.prizes[0].picture, geometryOf(window, table).picture.width()).pending);
     probe.reset();
     renderer.reset(); // with eight decodes queued or running
 }

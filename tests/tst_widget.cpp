@@ -76,13 +76,13 @@ void TestWidget::windowShowsWithItsFirstFrameBuilt()
     Widget w;
     WheelRenderer &renderer = WidgetTestAccess::renderer(w);
     QSignalSpy built(&renderer, &WheelRenderer::frameCacheReady);
-    QVERIFY(renderer.building());
+    QCoreApplication::processEvents();
+    QCOMPARE(built.count(), 0); // under way, or done and not taken in
     w.show();
-    QVERIFY(!renderer.building());
     QCOMPARE(built.count(), 1);
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     w.repaint();
-    QVERIFY(!renderer.building());
+    QCoreApplication::processEvents();
     QCOMPARE(built.count(), 1);
 }
 

@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "picturecacheprobe.h"
 
-#include "eventwait.h"
-
 PictureCacheProbe::PictureCacheProbe(PictureCache &cache)
     : m_cache(cache)
 {
@@ -12,11 +10,6 @@ PictureCacheProbe::PictureCacheProbe(PictureCache &cache)
 PictureCacheProbe::~PictureCacheProbe()
 {
     QObject::disconnect(m_counting);
-}
-
-void PictureCacheProbe::waitForDecodes(const PictureCache &cache)
-{
-    EventWait::until([&cache] { return !cache.decoding(); });
 }
 
 PictureCache::Picture PictureCacheProbe::fetchDecoded(const QString &path, int side)

@@ -18,10 +18,9 @@ public:
     PictureCacheProbe(const PictureCacheProbe &) = delete;
     PictureCacheProbe &operator=(const PictureCacheProbe &) = delete;
 
-    // Lets the event loop run until no decode is wanted or under way; the
-    // next lookup shows their results.
-    static void waitForDecodes(const PictureCache &cache);
-    void waitForDecodes() { waitForDecodes(m_cache); }
+    // Waits until no decode is wanted or under way; the next lookup shows
+    // their results.
+    void waitForDecodes() { m_cache.finish(); }
 
     // What a lookup gives once the decode it starts, if any, is done.
     PictureCache::Picture fetchDecoded(const QString &path, int side);

@@ -21,31 +21,17 @@ WheelRendererProbe::Path WheelRendererProbe::paintDecoded(QPainter &painter, QSi
     return paint(painter, size, counters, table, labelFont);
 }
 
-void WheelRendererProbe::waitForFrameCache()
+bool WheelRendererProbe::discDrawnAhead(qreal angle) const
 {
-    EventWait::until([this] { return !m_renderer.building(); });
-}
-
-void WheelRendererProbe::waitForWork()
-{
-    EventWait::until([this] { return !m_renderer.building() && !m_renderer.pictures().decoding(); });
-}
-
-void WheelRendererProbe::waitForDrawingJobs()
-{
-    OffThread::finish(m_renderer.m_drawing, m_renderer.m_home);
+    return m_renderer.m_ahead.has(angle);
 }
 
 bool WheelRendererProbe::waitForDiscAhead(qreal angle)
 {
-    const DiscAhead &ahead = m_renderer.discAhead();
+    // By the event loop, which leaves the pool's threads as they are.
+    const DiscAhead &ahead = m_renderer.m_ahead;
     EventWait::until([&] { return !ahead.has(angle) || ahead.ready(angle); });
     return ahead.ready(angle);
-}
-
-void WheelRendererProbe::waitForDrawing()
-{
-    EventWait::until([this] { return !m_renderer.discAhead().drawing(); });
 }
 
 bool WheelRendererProbe::takeDiscDrawnAhead(qreal angle, QImage &frame)
@@ -58,7 +44,7 @@ bool WheelRendererProbe::markDiscDrawnAhead(qreal angle, QSize discSize, QRgb co
     QImage marked(discSize, QImage::Format_ARGB32_Premultiplied);
     marked.fill(colour);
     m_renderer.m_ahead.drop(); // what the last step started
-    waitForDrawing();
+    m_renderer.finish();
     m_renderer.m_ahead.start(angle, marked);
     return waitForDiscAhead(angle);
 }

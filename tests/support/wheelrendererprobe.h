@@ -35,26 +35,19 @@ public:
 
     // Waits until the picture decodes wanted are done; the next frame shows them.
     void waitForPictures() { m_pictures.waitForDecodes(); }
-    // Waits until no frame cache is being built; the next frame at the
-    // size it was built for comes from it.
-    void waitForFrameCache();
-    // Both.
-    void waitForWork();
-    // Waits until every drawing job has ended, dropped ones too, and takes
-    // in what they delivered.
-    void waitForDrawingJobs();
+    // Waits until every job has ended (a frame cache's build, the disc drawn
+    // ahead, the picture looks), dropped ones too, and takes in what they
+    // delivered: the next frame at the size a cache was built for comes from it.
+    void waitForWork() { m_renderer.finish(); }
     // Picture files decoded since the probe was made, refused ones included.
     int pictureDecodes() const { return m_pictures.decodes(); }
 
     // True when the disc at angle is being drawn ahead, or was and waits for
     // the wheel step that shows it.
-    bool discDrawnAhead(qreal angle) const { return m_renderer.discAhead().has(angle); }
+    bool discDrawnAhead(qreal angle) const;
     // Waits until the disc drawn ahead at angle is drawn; false when none is
     // being drawn or it could not be.
     bool waitForDiscAhead(qreal angle);
-    // Waits until no disc is being drawn ahead, as the time between two
-    // wheel steps usually allows.
-    void waitForDrawing();
     // Waits for the disc drawn ahead at angle and writes it into frame (the
     // background with the disc on top, inside the ring's band), as the wheel
     // step that shows it would; it is used up. False when there is none.

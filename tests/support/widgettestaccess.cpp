@@ -44,11 +44,6 @@ void WidgetTestAccess::setRingStep(Widget &w, int step)
     w.m_counters.ringStep = step;
 }
 
-void WidgetTestAccess::setRandomGenerator(Widget &w, QRandomGenerator *generator)
-{
-    w.m_random = generator;
-}
-
 WheelRenderer &WidgetTestAccess::renderer(Widget &w)
 {
     return w.m_renderer;

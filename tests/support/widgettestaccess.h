@@ -32,8 +32,6 @@ public:
 
     // Puts the ring counter at an extreme value.
     static void setRingStep(Widget &w, int step);
-    // Draws from generator (not owned) from now on.
-    static void setRandomGenerator(Widget &w, QRandomGenerator *generator);
 
     // What draws the window's frames.
     static WheelRenderer &renderer(Widget &w);
