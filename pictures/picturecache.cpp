@@ -33,13 +33,13 @@ PictureCache::Picture PictureCache::picture(const QString &path, int side)
     if (it == m_entries.end()) {
         it = m_entries.insert(path, Entry());
         it->side = side;
-        want(*it, true);
+        queueSettle();
     }
     Entry &entry = *it;
-    entry.used = true;
-    if (entry.stale) { // back before it went: its look was dropped
-        entry.stale = false;
-        want(entry, !entry.looked);
+    entry.lastFrame = m_frame;
+    if (entry.look == Look::Gone) { // back before it went: its look was dropped
+        entry.look = Look::Done;
+        want(entry, !entry.shown);
     }
     // A reduced picture drawn larger than it was kept is decoded again at
     // the new size; meanwhile the smaller one is drawn enlarged.
@@ -53,33 +53,23 @@ PictureCache::Picture PictureCache::picture(const QString &path, int side)
             ? QImage()
             : entry.working.scaled(side, side, Qt::IgnoreAspectRatio, Qt::FastTransformation);
     }
-    return Picture { entry.scaled, (entry.toStart || entry.job) && entry.working.isNull() };
+    return Picture { entry.scaled, lookWanted(entry) && entry.working.isNull() };
 }
 
 void PictureCache::endFrame()
 {
-    bool anyStale = false;
+    bool anyGone = false;
     for (Entry &entry : m_entries) {
-        if (!entry.used && !entry.stale) {
+        if (entry.lastFrame != m_frame && entry.look != Look::Gone) {
             // Its result would come too late to be wanted.
-            drop(entry);
-            entry.stale = true;
-            anyStale = true;
+            OffThread::drop(entry.job);
+            entry.look = Look::Gone;
+            anyGone = true;
         }
-        entry.used = false;
     }
-    if (anyStale)
+    ++m_frame;
+    if (anyGone)
         queueSettle();
-}
-
-void PictureCache::finish()
-{
-    // A look taken in can want another (a file that changed meanwhile).
-    while (m_wanted > 0) {
-        if (m_settleQueued)
-            settle();
-        OffThread::finish(m_pool, m_home);
-    }
 }
 
 void PictureCache::recheck()
@@ -88,23 +78,41 @@ void PictureCache::recheck()
         want(entry, false);
 }
 
+bool PictureCache::lookWanted(const Entry &entry)
+{
+    return entry.look == Look::Wanted || entry.look == Look::Running || entry.look == Look::RunningAgain;
+}
+
+void PictureCache::finish()
+{
+    // A look taken in can want another (a file that changed meanwhile).
+    while (std::any_of(m_entries.cbegin(), m_entries.cend(), lookWanted)) {
+        if (m_settleQueued)
+            settle();
+        OffThread::finish(m_pool, m_home);
+    }
+}
+
 // Asks for a look at the entry's file. While one is under way the next
 // waits for it, so that a folder that keeps changing cannot keep a large
 // picture from ever finishing.
 void PictureCache::want(Entry &entry, bool decode)
 {
-    if (entry.stale)
+    switch (entry.look) {
+    case Look::Gone:
         return; // goes at the next settle; a lookup first would want it again
-    entry.decode = entry.decode || decode;
-    if (entry.job) {
-        entry.again = true;
-        return;
-    }
-    if (!entry.toStart) {
-        entry.toStart = true;
-        ++m_wanted;
+    case Look::Done:
+        entry.look = Look::Wanted;
         queueSettle();
+        break;
+    case Look::Running:
+        entry.look = Look::RunningAgain;
+        break;
+    case Look::Wanted:
+    case Look::RunningAgain:
+        break;
     }
+    entry.decodeNext = entry.decodeNext || decode;
 }
 
 // Lookups happen while a frame is painted: what touches the file system
@@ -121,13 +129,13 @@ void PictureCache::settle()
 {
     m_settleQueued = false;
     for (auto it = m_entries.begin(); it != m_entries.end();) {
-        if (it->stale) {
+        if (it->look == Look::Gone) {
             if (it->watching)
                 unwatch(it.key());
             it = m_entries.erase(it);
             continue;
         }
-        if (it->toStart)
+        if (it->look == Look::Wanted)
             start(it.key(), *it);
         ++it;
     }
@@ -135,23 +143,24 @@ void PictureCache::settle()
 
 void PictureCache::start(const QString &path, Entry &entry)
 {
-    entry.toStart = false;
+    entry.look = Look::Running;
     if (!entry.watching) {
         watchFolder(path);
         entry.watching = true;
     }
-    const bool compare = entry.looked && !entry.decode;
-    entry.decode = false;
-    const PictureDecode::Identity known = entry.identity;
+    // Without a version known, or for a new size, the look decodes whatever
+    // it finds; otherwise only a file that changed.
+    const std::optional<PictureDecode::Identity> known = entry.decodeNext ? std::nullopt : entry.shown;
+    entry.decodeNext = false;
     const int side = entry.side;
     // The window's thread comes first: frames are due every 10 ms, while a
     // picture may take a moment longer to appear.
     const ThreadPriority::Level window = ThreadPriority::current();
     entry.job = OffThread::run(
         m_pool, m_home,
-        [path, side, compare, known, window](const std::atomic<bool> &) {
+        [path, side, known, window](const std::atomic<bool> &) {
             ThreadPriority::makeCurrentBackground(window);
-            return PictureDecode::run(path, side, compare ? &known : nullptr);
+            return PictureDecode::run(path, side, known ? &*known : nullptr);
         },
         [this, path](PictureDecode::Result result) { take(path, std::move(result)); });
 }
@@ -162,33 +171,22 @@ void PictureCache::take(const QString &path, PictureDecode::Result result)
     if (it == m_entries.end() || !it->job)
         return;
     Entry &entry = *it;
+    const bool again = entry.look == Look::RunningAgain;
+    entry.look = Look::Done;
     entry.job.reset();
-    --m_wanted;
     // A file put in place of the watched one is watched anew.
     if (result.identity.regular)
         watchFile(path);
     if (!result.unchanged) {
-        entry.identity = result.identity;
-        entry.looked = true;
+        entry.shown = result.identity;
         entry.working = std::move(result.image);
         entry.bound = result.bound;
         entry.scaledSide = -1;
     }
-    if (entry.again) {
-        entry.again = false;
+    if (again)
         want(entry, false);
-    }
     if (!result.unchanged)
         emit pictureReady(path);
-}
-
-void PictureCache::drop(Entry &entry)
-{
-    if (entry.toStart || entry.job)
-        --m_wanted;
-    OffThread::drop(entry.job);
-    entry.toStart = false;
-    entry.again = false;
 }
 
 QString PictureCache::folderOf(const QString &path)

@@ -12,6 +12,8 @@
 #include <QString>
 #include <QThreadPool>
 
+#include <optional>
+
 // Prize pictures, decoded on threads of the cache's own and kept scaled to
 // the side the wheel draws them at. A lookup never touches the file system
 // and never waits: a path seen for the first time draws nothing until its
@@ -57,31 +59,37 @@ signals:
     void pictureReady(const QString &path);
 
 private:
+    // Where the look at an entry's file stands.
+    enum class Look {
+        Done,         // the picture is as its file was at the last look
+        Wanted,       // a look waits for the event loop
+        Running,      // a look under way
+        RunningAgain, // a look under way, and another wanted once it is in
+        Gone,         // not looked up in the last whole frame: goes at the next settle
+    };
+
     struct Entry
     {
-        PictureDecode::Identity identity; // of the version shown, once looked at
-        bool looked = false;
-        QImage working; // the decoded picture, possibly reduced
+        Look look = Look::Wanted;
+        OffThread::Flag job; // the look under way
+        bool decodeNext = true; // the next look decodes even a file that did not change
+        // Of the version shown, once a look came in.
+        std::optional<PictureDecode::Identity> shown;
+        QImage working; // the decoded picture, possibly reduced; null when it does not load
         int bound = 0;  // longest side working may have, 0 for any
         int side = 0;   // the largest side asked for since the last decode started
         int scaledSide = -1;
         QImage scaled;
-
-        bool toStart = false; // a look at the file waits for the event loop
-        bool decode = false;  // the next look decodes even a file that did not change
-        bool again = false;   // look again once the look under way is in
-        OffThread::Flag job;  // the look under way
-        bool watching = false;
-        bool used = true;   // looked up since the last frame ended
-        bool stale = false; // not looked up in the last whole frame: goes
+        quint64 lastFrame = 0; // the frame it was last looked up in
+        bool watching = false; // its folder is watched
     };
 
+    static bool lookWanted(const Entry &entry);
     void want(Entry &entry, bool decode);
     void queueSettle();
     void settle();
     void start(const QString &path, Entry &entry);
     void take(const QString &path, PictureDecode::Result result);
-    void drop(Entry &entry);
     void watchFile(const QString &path);
     void watchFolder(const QString &path);
     void unwatch(const QString &path);
@@ -90,7 +98,7 @@ private:
     static QString folderOf(const QString &path);
 
     QHash<QString, Entry> m_entries;
-    int m_wanted = 0; // entries waiting to start or with a look under way
+    quint64 m_frame = 0; // frames ended
     bool m_settleQueued = false;
     QFileSystemWatcher m_watcher;
     QSet<QString> m_watchedFiles;
