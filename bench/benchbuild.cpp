@@ -94,7 +94,7 @@ int main(int argc, char **argv)
                 clock.start();
                 const double cpuStart = threadCpuMs();
                 const FrameCache cache = FrameCache::build(g, target, WheelMotion::ringDegreesPerStep, 0.0,
-                                                           BuiltinImages(), kept, way == 1 ? &helpers : nullptr);
+                                                           WheelScene(), kept, way == 1 ? &helpers : nullptr);
                 cpu[way].push_back(threadCpuMs() - cpuStart);
                 wall[way].push_back(clock.nsecsElapsed() / 1e6);
                 serves = serves && cache.serves(g);

@@ -17,6 +17,9 @@ void PlainCachedRenderer::paint(QPainter &painter, QSize size, const WheelRender
     for (int k = 0; k < PrizeTable::prizeCount; ++k)
         pictures[k] = PictureCacheProbe(m_pictures).fetchDecoded(table.prizes[k].picture, g.picture.width()).image;
     m_pictures.endFrame();
-    WheelScene scene = WheelScene::scaledFor(g, m_builtins, pictures);
-    scene.draw(painter, g, WheelRenderer::anglesAt(counters), table, labelFont);
+    if (m_scaledFor != size) {
+        m_scaledFor = size;
+        m_artwork = WheelScene::scaledFor(g);
+    }
+    m_artwork.draw(painter, g, WheelRenderer::anglesAt(counters), table, pictures, labelFont);
 }

@@ -4,7 +4,7 @@
 #include "pictures/picturecache.h"
 #include "mainwindow/wheelrenderer.h"
 #include "prizes/prizetable.h"
-#include "resources/builtinimages.h"
+#include "mainwindow/wheelscene.h"
 
 #include <QSize>
 
@@ -21,6 +21,7 @@ public:
                const QFont &labelFont);
 
 private:
-    BuiltinImages m_builtins;
+    QSize m_scaledFor; // the window the artwork is scaled for
+    WheelScene m_artwork;
     PictureCache m_pictures;
 };

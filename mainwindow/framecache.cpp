@@ -2,6 +2,7 @@
 #include "mainwindow/framecache.h"
 
 #include "mainwindow/artworkreach.h"
+#include "resources/builtinimages.h"
 #include "work/offthread.h"
 
 #include <QPaintDevice>
@@ -102,17 +103,17 @@ bool FrameCache::serves(const WheelGeometry &g) const
     return m_usable && g.innerPartsClearOf(m_bandInner / m_target.ratio);
 }
 
-// Everything that depends on the window's size alone, in the order that
-// keeps the least memory at once: the scaled ring and the bands it fills are
-// the largest, and the scaled disc is not kept beside them. The reach is
-// measured on the scaled artwork, so the band is right for any artwork; the
-// cache serves only where the disc stays clear of the band.
+// Everything that depends on the window's size alone. The scaled ring is
+// the largest image a build holds: it is handed to the step that stores the
+// bands and goes with it, and at 4K nothing as large is held beside it (the
+// scaled disc goes once measured, unless the frame is small or the disc was
+// given). The reach is measured on the scaled artwork, so the band is right
+// for any artwork; the cache serves only where the disc stays clear of it.
 FrameCache FrameCache::build(const WheelGeometry &g, const Target &target, int ringDegreesPerStep,
-                             std::optional<qreal> discAngle, BuiltinImages artwork,
-                             const std::atomic<bool> &dropped, QThreadPool *helpers)
+                             std::optional<qreal> discAngle, WheelScene scaled, const std::atomic<bool> &dropped,
+                             QThreadPool *helpers)
 {
     FrameCache c;
-    c.m_artwork = std::move(artwork);
     c.m_window = g.window;
     c.m_target = target;
     c.m_ringDegreesPerStep = ringDegreesPerStep;
@@ -120,51 +121,59 @@ FrameCache FrameCache::build(const WheelGeometry &g, const Target &target, int r
     const QSize device = g.window * target.ratio;
     if (qint64(device.width()) * device.height() > mostHelpedPixels)
         helpers = nullptr;
-    if (target.format == QImage::Format_Invalid || g.wheelSize < minWheelSize
-        || !c.m_artwork.isOpaque(BuiltinImages::Background) || !c.measure(g, dropped, helpers))
+    QImage background = BuiltinImages::decoded(BuiltinImages::Background);
+    if (target.format == QImage::Format_Invalid || g.wheelSize < minWheelSize || background.isNull()
+        || !BuiltinImages::isOpaque(background))
+        return c;
+    QImage ring = std::move(scaled.ring);
+    QImage disc = std::move(scaled.disc);
+    if (!c.measure(g, ring, disc, helpers || !disc.isNull(), dropped, helpers))
         return c;
     c.m_frame = QImage(device, QImage::Format(target.format));
     if (c.m_frame.isNull())
         return c; // out of memory for a frame this large: draw layer by layer
     c.makeAreas(g);
-    if (!c.drawBackground(g))
-        return c;
+    c.drawBackground(g, std::move(background), std::move(scaled.background));
     c.makeDiscLayout(g);
-    if (!c.storeBands(g, ringDegreesPerStep, dropped, helpers))
+    if (!c.storeBands(g, std::move(ring), ringDegreesPerStep, dropped, helpers))
         return c;
-    c.m_disc = c.m_artwork.scaled(BuiltinImages::Disc, g.disc.size());
-    c.m_artwork.forgetDecoded(BuiltinImages::Disc);
+    c.m_disc = disc.isNull() ? BuiltinImages::scaled(BuiltinImages::Disc, g.disc.size()) : std::move(disc);
     if (discAngle) {
         c.m_builtDiscAngle = *discAngle;
         c.m_builtDisc = DiscAhead::draw(*c.m_discLayout, c.m_disc, *discAngle,
                                         std::make_shared<std::vector<QRgb>>(), dropped);
     }
-    c.m_artwork.scaled(BuiltinImages::Badge, g.badge.size());
-    c.m_artwork.scaled(BuiltinImages::Pointer, g.pointer.size());
+    const auto orScaled = [](QImage given, BuiltinImages::Image image, QSize size) {
+        return given.isNull() ? BuiltinImages::scaled(image, size) : given;
+    };
+    c.m_badge = orScaled(std::move(scaled.badge), BuiltinImages::Badge, g.badge.size());
+    c.m_pointer = orScaled(std::move(scaled.pointer), BuiltinImages::Pointer, g.pointer.size());
     c.m_usable = !dropped;
     return c;
 }
 
 // The band's radii and what the disc hides, in device pixels; false where
-// the disc reaches into the band. The disc's reach and the ring's need
-// nothing of each other: with a helper, each thread takes one. The scaled
-// ring is kept until every band is stored; so is the decoded disc, a few
-// MiB in a frame small enough to be helped, where decoding it again would
-// be a good part of the build.
-bool FrameCache::measure(const WheelGeometry &g, const std::atomic<bool> &dropped, QThreadPool *helpers)
+// the disc reaches into the band. The ring and the disc are scaled here
+// unless given: the ring is kept for the bands, the disc only with keepDisc.
+// Their reaches need nothing of each other: with a helper, each thread takes
+// one, and each writes only its own image.
+bool FrameCache::measure(const WheelGeometry &g, QImage &ring, QImage &disc, bool keepDisc,
+                         const std::atomic<bool> &dropped, QThreadPool *helpers)
 {
-    ArtworkReach disc;
-    ArtworkReach ring;
+    ArtworkReach discReach;
+    ArtworkReach ringReach;
     const std::function<void()> pieces[] = {
         [&] {
-            ring = ArtworkReach::of(m_artwork.scaled(BuiltinImages::Ring, g.ring.size()), g.ring.topLeft());
-            m_artwork.forgetDecoded(BuiltinImages::Ring);
+            if (ring.isNull())
+                ring = BuiltinImages::scaled(BuiltinImages::Ring, g.ring.size());
+            ringReach = ArtworkReach::of(ring, g.ring.topLeft());
         },
         [&] {
-            disc = ArtworkReach::of(m_artwork.scaled(BuiltinImages::Disc, g.disc.size()), g.disc.topLeft());
-            m_artwork.release(BuiltinImages::Disc);
-            if (!helpers)
-                m_artwork.forgetDecoded(BuiltinImages::Disc);
+            if (disc.isNull())
+                disc = BuiltinImages::scaled(BuiltinImages::Disc, g.disc.size());
+            discReach = ArtworkReach::of(disc, g.disc.topLeft());
+            if (!keepDisc)
+                disc = QImage();
         },
     };
     std::atomic<std::size_t> next { 0 };
@@ -176,16 +185,16 @@ bool FrameCache::measure(const WheelGeometry &g, const std::atomic<bool> &droppe
         OffThread::share(*helpers, 2, takeSome);
     else
         takeSome(0);
-    if (ring.nearest < 0 || dropped)
+    if (ringReach.nearest < 0 || dropped)
         return false;
     // An artwork pixel covers ratio device pixels.
     const qreal ratio = m_target.ratio;
     const double margin = bandMargin * ratio;
-    m_bandInner = ring.nearest * ratio - margin;
-    m_bandOuter = ring.farthest * ratio + margin;
-    m_hiddenFrom = disc.opaqueFrom * ratio + margin;
-    m_hiddenTo = disc.opaqueTo * ratio - margin;
-    return disc.farthest * ratio + margin < m_bandInner;
+    m_bandInner = ringReach.nearest * ratio - margin;
+    m_bandOuter = ringReach.farthest * ratio + margin;
+    m_hiddenFrom = discReach.opaqueFrom * ratio + margin;
+    m_hiddenTo = discReach.opaqueTo * ratio - margin;
+    return discReach.farthest * ratio + margin < m_bandInner;
 }
 
 void FrameCache::makeAreas(const WheelGeometry &g)
@@ -197,23 +206,21 @@ void FrameCache::makeAreas(const WheelGeometry &g)
 }
 
 // Outside the wheel and the band the frame keeps its background for good;
-// inside, each wheel step starts again from the background kept here.
-bool FrameCache::drawBackground(const WheelGeometry &g)
+// inside, each wheel step starts again from the background kept here. The
+// background scaled to the window goes once drawn; the decoded one stays,
+// for a stand-in in another window size.
+void FrameCache::drawBackground(const WheelGeometry &g, QImage decoded, QImage scaled)
 {
-    const QImage &background = m_artwork.scaled(BuiltinImages::Background, g.window);
-    if (background.isNull())
-        return false;
+    if (scaled.isNull())
+        scaled = BuiltinImages::scaled(decoded, g.window);
     {
         QImage view = frameAsTarget();
         QPainter p(&view);
-        WheelScene::drawBackground(p, g, background);
+        WheelScene::drawBackground(p, g, scaled);
     }
-    m_artwork.release(BuiltinImages::Background);
-    // Decoded already: kept for a stand-in in another window size.
-    m_background = m_artwork.source(BuiltinImages::Background);
+    m_background = std::move(decoded);
     m_bands.store(backgroundBand, m_frame);
     m_angleInFrame = backgroundBand;
-    return true;
 }
 
 // Between the radii the disc hides, it draws opaque pixels over whatever lies
@@ -249,11 +256,10 @@ void FrameCache::makeDiscLayout(const WheelGeometry &g)
 // starting where it does in the whole frame, where a cut above or to the
 // left, a clip or a strip of rows would start some elsewhere, and Qt would
 // sample a pixel here and there differently.
-bool FrameCache::storeBands(const WheelGeometry &g, int ringDegreesPerStep, const std::atomic<bool> &dropped,
-                            QThreadPool *helpers)
+bool FrameCache::storeBands(const WheelGeometry &g, QImage ring, int ringDegreesPerStep,
+                            const std::atomic<bool> &dropped, QThreadPool *helpers)
 {
     const int step = std::gcd(std::abs(ringDegreesPerStep % fullTurn), fullTurn);
-    const QImage &ring = m_artwork.scaled(BuiltinImages::Ring, g.ring.size());
     const Annulus &band = m_bands.band();
     std::vector<QRgb> background;
     band.copy(m_frame, 0, background);
@@ -285,7 +291,6 @@ bool FrameCache::storeBands(const WheelGeometry &g, int ringDegreesPerStep, cons
     band.paste(background, m_frame);
     m_bands.take(std::move(helped));
     m_bands.doneStoring();
-    m_artwork.release(BuiltinImages::Ring);
     return !dropped;
 }
 
@@ -299,9 +304,9 @@ void FrameCache::drawBase(const WheelGeometry &g, const WheelScene::Angles &angl
                           const QFont &labelFont, const WheelScene::Pictures &pictures, const Content &content,
                           DiscAhead &ahead)
 {
-    const bool partsChanged = !m_baseValid || !content.sameBesidesAngles(m_content);
+    const bool partsChanged = m_base == Base::None || !content.sameBesidesAngles(m_content);
     m_content = content;
-    if (!m_baseClean)
+    if (m_base != Base::Clean)
         m_bands.apply(m_angleInFrame, m_frame); // what the last base drew there goes
     const bool discInPlace = ahead.take(angles.disc, m_frame);
     if (!discInPlace) {
@@ -309,9 +314,8 @@ void FrameCache::drawBase(const WheelGeometry &g, const WheelScene::Angles &angl
         m_discLayout->underRim.restore(m_frame);
     }
     drawParts(g, angles, table, labelFont, pictures, discInPlace);
-    m_baseValid = true;
-    if (partsChanged || !m_baseClean)
-        m_baseClean = m_bands.matches(m_angleInFrame, m_frame);
+    if (partsChanged || m_base != Base::Clean)
+        m_base = m_bands.matches(m_angleInFrame, m_frame) ? Base::Clean : Base::Spilled;
 }
 
 void FrameCache::drawParts(const WheelGeometry &g, const WheelScene::Angles &angles, const PrizeTable &table,
@@ -321,8 +325,7 @@ void FrameCache::drawParts(const WheelGeometry &g, const WheelScene::Angles &ang
     QPainter p(&view);
     if (!discInPlace)
         WheelScene::drawDisc(p, g, m_disc, angles.disc);
-    WheelScene::drawBadgeAndPointer(p, g, m_artwork.scaled(BuiltinImages::Badge, g.badge.size()),
-                                    m_artwork.scaled(BuiltinImages::Pointer, g.pointer.size()));
+    WheelScene::drawBadgeAndPointer(p, g, m_badge, m_pointer);
     WheelScene::drawLabels(p, g, angles.labels, table, pictures, labelFont);
 }
 

@@ -6,7 +6,6 @@
 #include "mainwindow/wheelgeometry.h"
 #include "mainwindow/wheelscene.h"
 #include "prizes/prizetable.h"
-#include "resources/builtinimages.h"
 
 #include <QFont>
 #include <QImage>
@@ -70,12 +69,13 @@ public:
     // worker; stops early, serving nothing, once dropped is set.
     // The disc is drawn ahead at discAngle, if given, for the first frame to
     // take in.
-    // The artwork given may already be decoded and scaled for g; its images
-    // are shared, not copied, and only read. For a small frame a thread of
-    // helpers that is free, if given, takes half the work.
+    // The images of scaled that are not null are the artwork scaled for g
+    // already, shared rather than copied, and only read; the others are
+    // decoded and scaled here. For a small frame a thread of helpers that is
+    // free, if given, takes half the work.
     static FrameCache build(const WheelGeometry &g, const Target &target, int ringDegreesPerStep,
-                            std::optional<qreal> discAngle, BuiltinImages artwork,
-                            const std::atomic<bool> &dropped, QThreadPool *helpers = nullptr);
+                            std::optional<qreal> discAngle, WheelScene scaled, const std::atomic<bool> &dropped,
+                            QThreadPool *helpers = nullptr);
 
     // True when the cache was built for this window, target and ring step.
     bool isFor(QSize window, const Target &target, int ringDegreesPerStep) const;
@@ -93,7 +93,7 @@ public:
     std::shared_ptr<std::vector<QRgb>> takeBuiltDisc() { return std::move(m_builtDisc); }
 
     // True when the frame holds content.
-    bool holds(const Content &content) const { return m_baseValid && content == m_content; }
+    bool holds(const Content &content) const { return m_base != Base::None && content == m_content; }
     // Draws content into the frame: the disc (or the copy drawn ahead for
     // its angle), the badge and pointer, the labels.
     void drawBase(const WheelGeometry &g, const WheelScene::Angles &angles, const PrizeTable &table,
@@ -101,14 +101,16 @@ public:
                   DiscAhead &ahead);
     // False when the last base drew into the ring's band (names reaching
     // out that far): then the frame cannot serve.
-    bool baseLeavesBandClear() const { return m_baseClean; }
+    bool baseLeavesBandClear() const { return m_base == Base::Clean; }
 
+    // True when the ring's step reaches angle.
+    bool reaches(int angle) const { return m_angleInFrame == angle || m_bands.has(angle); }
     // Puts the ring at angle into the frame; false when the ring's step
     // never reaches that angle.
     bool showRing(int angle);
     // True when the frame shows a whole wheel, which can stand in for it
     // in a window of another size.
-    bool canStandIn() const { return m_usable && m_baseValid && m_baseClean; }
+    bool canStandIn() const { return m_usable && m_base == Base::Clean; }
     // Draws the frame onto the painter's device pixels, one to one.
     void blit(QPainter &painter) const;
     // Draws, for a window of another size, the last frame's wheel scaled
@@ -127,11 +129,19 @@ public:
     QRegion wheelArea() const { return m_wheelArea; }
 
 private:
-    bool measure(const WheelGeometry &g, const std::atomic<bool> &dropped, QThreadPool *helpers);
+    // What the frame holds inside the wheel, besides the ring's band.
+    enum class Base {
+        None,    // nothing drawn yet
+        Clean,   // the content, leaving the band to the ring
+        Spilled, // the content, reaching into the band (names that long): the frame cannot serve
+    };
+
+    bool measure(const WheelGeometry &g, QImage &ring, QImage &disc, bool keepDisc,
+                 const std::atomic<bool> &dropped, QThreadPool *helpers);
     void makeAreas(const WheelGeometry &g);
-    bool drawBackground(const WheelGeometry &g);
+    void drawBackground(const WheelGeometry &g, QImage decoded, QImage scaled);
     void makeDiscLayout(const WheelGeometry &g);
-    bool storeBands(const WheelGeometry &g, int ringDegreesPerStep, const std::atomic<bool> &dropped,
+    bool storeBands(const WheelGeometry &g, QImage ring, int ringDegreesPerStep, const std::atomic<bool> &dropped,
                     QThreadPool *helpers);
     void drawParts(const WheelGeometry &g, const WheelScene::Angles &angles, const PrizeTable &table,
                    const QFont &labelFont, const WheelScene::Pictures &pictures, bool discInPlace);
@@ -155,8 +165,10 @@ private:
     BandStore m_bands;
     std::shared_ptr<const DiscAhead::Layout> m_discLayout; // holds the background under the disc
     QImage m_frame; // everything but the ring, and the band at m_angleInFrame
-    BuiltinImages m_artwork; // scaled to this size: the disc, the badge and the pointer
+    // The artwork the frame's parts are drawn from, scaled to this size.
     QImage m_disc;
+    QImage m_badge;
+    QImage m_pointer;
     QImage m_background; // the decoded background, stretched by the stand-in
     qreal m_builtDiscAngle = 0;
     std::shared_ptr<std::vector<QRgb>> m_builtDisc;
@@ -164,8 +176,7 @@ private:
     QRegion m_ringArea;
     QRegion m_wheelArea;
 
-    bool m_baseValid = false;
-    bool m_baseClean = false; // the base leaves the band to the ring
+    Base m_base = Base::None;
     Content m_content;
     int m_angleInFrame = -1;
 };

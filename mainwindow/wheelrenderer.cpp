@@ -16,6 +16,11 @@ constexpr int fullTurn = 360;
 // at once, each on a core of its own where the machine has two.
 constexpr int drawingThreads = 2;
 
+QRegion wholeWindow(QSize window)
+{
+    return QRect(QPoint(0, 0), window);
+}
+
 } // namespace
 
 WheelRenderer::WheelRenderer(QObject *parent)
@@ -34,14 +39,14 @@ WheelRenderer::~WheelRenderer()
 
 void WheelRenderer::prepare(QSize window, qreal devicePixelRatio, int ringDegreesPerStep)
 {
-    if (m_frames)
+    if (m_cache)
         return;
     FrameCache::Target target; // a window's backing store
     target.format = QImage::Format_RGB32;
     target.ratio = devicePixelRatio;
     // The label size plays no part in what is built.
-    buildFor(WheelGeometry::compute(window.width(), window.height(), 0), target, ringDegreesPerStep, std::nullopt,
-             BuiltinImages());
+    const WheelGeometry g = WheelGeometry::compute(window.width(), window.height(), 0);
+    buildFor({ g.window, target, ringDegreesPerStep }, g, std::nullopt, WheelScene());
 }
 
 void WheelRenderer::finish()
@@ -51,24 +56,25 @@ void WheelRenderer::finish()
     m_ahead.finish();
 }
 
-WheelRenderer::Path WheelRenderer::paint(QPainter &painter, QSize size, const Counters &c, const PrizeTable &table,
-                                         const QFont &labelFont)
+WheelRenderer::Painted WheelRenderer::paint(QPainter &painter, QSize size, const Counters &c, const PrizeTable &table,
+                                            const QFont &labelFont)
 {
     const WheelGeometry g = WheelGeometry::compute(size.width(), size.height(), table.fontSize);
-    const WheelScene::Angles angles = anglesAt(c);
-    Shown now;
+    Frame frame { g, c, anglesAt(c), table, labelFont, {}, {} };
+    Shown &now = frame.shown;
     now.window = g.window;
     now.target = FrameCache::Target::of(painter);
-    now.content.discAngle = angles.disc;
-    now.content.labelAngle = angles.labels;
+    now.content.discAngle = frame.angles.disc;
+    now.content.labelAngle = frame.angles.labels;
     now.content.fontSize = table.fontSize;
     now.content.font = labelFont.key();
     now.content.prizes = table.prizes;
-    const WheelScene::Pictures pictures = fetchPictures(g, table, now.content);
-    now.ringAngle = int(angles.ring); // whole degrees, within a turn
-    now.path = drawFrame(painter, g, c, angles, table, labelFont, pictures, now);
-    noteShown(now);
-    return now.path;
+    frame.pictures = fetchPictures(g, table, now.content);
+    now.ringAngle = int(frame.angles.ring); // whole degrees, within a turn
+    now.path = draw(wayFor(frame), painter, frame);
+    const Painted painted { now.path, changeFrom(m_shown, now) };
+    m_shown = now;
+    return painted;
 }
 
 WheelScene::Pictures WheelRenderer::fetchPictures(const WheelGeometry &g, const PrizeTable &table,
@@ -88,98 +94,122 @@ WheelScene::Pictures WheelRenderer::fetchPictures(const WheelGeometry &g, const 
     return pictures;
 }
 
-// The frame cache where it is built for this window and serves it; else,
-// while it is built, the stand-in; else layer by layer. The window's first
-// frame has its cache built first.
-WheelRenderer::Path WheelRenderer::drawFrame(QPainter &painter, const WheelGeometry &g, const Counters &c,
-                                             const WheelScene::Angles &angles, const PrizeTable &table,
-                                             const QFont &labelFont, const WheelScene::Pictures &pictures,
-                                             const Shown &now)
+// How a frame is drawn, from the frame cache at hand:
+//
+//   no cache yet ------------------------> FirstCache: the first frame's, then as Cache
+//   this window's (size, target, ring) --> Cache: a blit, or layers where it cannot serve
+//   another size's, with a whole wheel --> StandIn, while this size's is built
+//   another size's, without -------------> LayersAndBuild, while this size's is built
+//   a target no cache serves ------------> Layers
+//
+// A cache built comes in through adopt(), whatever the frames meanwhile.
+WheelRenderer::Way WheelRenderer::wayFor(const Frame &frame) const
 {
-    if (now.target.format != QImage::Format_Invalid) {
-        if (m_frames && m_frames->isFor(g.window, now.target, c.ringDegreesPerStep)) {
-            if (drawFromCache(painter, g, c, angles, table, labelFont, pictures, now))
-                return Path::FrameCache;
-        } else if (!m_frames) {
-            buildFirst(g, now.target, c.ringDegreesPerStep);
-            if (drawFromCache(painter, g, c, angles, table, labelFont, pictures, now))
-                return Path::FrameCache;
-        } else if (drawStandIn(painter, g, now)) {
-            buildFor(g, now.target, c.ringDegreesPerStep, angles.disc, BuiltinImages());
-            return Path::StandIn;
-        } else {
-            // The last frame cache shows no whole wheel (a window too small
-            // for one): the artwork the layers are drawn from, scaled for
-            // this size, serves the build as well, rather than a copy.
-            drawLayers(painter, g, angles, table, labelFont, pictures);
-            buildFor(g, now.target, c.ringDegreesPerStep, angles.disc, m_artwork);
-            return Path::Layers;
-        }
+    const Shown &now = frame.shown;
+    if (now.target.format == QImage::Format_Invalid)
+        return Way::Layers;
+    if (!m_cache)
+        return Way::FirstCache;
+    if (m_cache->isFor(now.window, now.target, frame.counters.ringDegreesPerStep))
+        return Way::Cache;
+    return m_cache->canStandIn() && m_cache->reaches(now.ringAngle) ? Way::StandIn : Way::LayersAndBuild;
+}
+
+WheelRenderer::Path WheelRenderer::draw(Way way, QPainter &painter, const Frame &frame)
+{
+    const Build build { frame.g.window, frame.shown.target, frame.counters.ringDegreesPerStep };
+    switch (way) {
+    case Way::FirstCache:
+        buildFirst(build, frame.g);
+        [[fallthrough]];
+    case Way::Cache:
+        if (drawFromCache(painter, frame))
+            return Path::FrameCache;
+        break;
+    case Way::StandIn:
+        drawStandIn(painter, frame);
+        buildFor(build, frame.g, frame.angles.disc, WheelScene());
+        return Path::StandIn;
+    case Way::LayersAndBuild:
+        // The artwork the layers are drawn from, scaled for this size,
+        // serves the build as well, rather than a copy.
+        drawLayers(painter, frame);
+        buildFor(build, frame.g, frame.angles.disc, m_layering->scaled);
+        return Path::Layers;
+    case Way::Layers:
+        break;
     }
-    drawLayers(painter, g, angles, table, labelFont, pictures);
+    drawLayers(painter, frame);
     return Path::Layers;
 }
 
-bool WheelRenderer::drawFromCache(QPainter &painter, const WheelGeometry &g, const Counters &c,
-                                  const WheelScene::Angles &angles, const PrizeTable &table, const QFont &labelFont,
-                                  const WheelScene::Pictures &pictures, const Shown &now)
+bool WheelRenderer::drawFromCache(QPainter &painter, const Frame &frame)
 {
-    if (!m_frames->serves(g))
+    if (!m_cache->serves(frame.g))
         return false;
-    if (!m_frames->holds(now.content)) {
-        m_frames->drawBase(g, angles, table, labelFont, pictures, now.content, m_ahead);
-        if (!m_frames->baseLeavesBandClear())
+    const Shown &now = frame.shown;
+    if (!m_cache->holds(now.content)) {
+        m_cache->drawBase(frame.g, frame.angles, frame.table, frame.labelFont, frame.pictures, now.content, m_ahead);
+        if (!m_cache->baseLeavesBandClear())
             return false;
     }
-    drawAheadFrom(c);
-    if (!m_frames->showRing(now.ringAngle))
+    drawAheadFrom(frame.counters);
+    if (!m_cache->showRing(now.ringAngle))
         return false;
-    m_frames->blit(painter);
+    m_cache->blit(painter);
     return true;
 }
 
-// Only from a frame that shows a whole wheel. The ring keeps turning in it;
-// the wheel shows as it last stood.
-bool WheelRenderer::drawStandIn(QPainter &painter, const WheelGeometry &g, const Shown &now)
+// The ring keeps turning in the stand-in; the wheel shows as it last stood.
+void WheelRenderer::drawStandIn(QPainter &painter, const Frame &frame)
 {
-    if (!m_frames || !m_frames->canStandIn() || !m_frames->showRing(now.ringAngle))
-        return false;
-    m_frames->drawStandIn(painter, g);
-    return true;
+    m_cache->showRing(frame.shown.ringAngle);
+    m_cache->drawStandIn(painter, frame.g);
+}
+
+void WheelRenderer::drawLayers(QPainter &painter, const Frame &frame)
+{
+    if (!m_layering)
+        m_layering.emplace();
+    if (m_layering->window != frame.g.window) {
+        m_layering->window = frame.g.window;
+        m_layering->scaled = WheelScene::scaledFor(frame.g, m_layering->decoded);
+    }
+    m_layering->scaled.draw(painter, frame.g, frame.angles, frame.table, frame.pictures, frame.labelFont);
 }
 
 // The window's first frame has nothing to stand in for it, and drawing
 // layer by layer until a build came would hold the artwork scaled twice at
 // once: it takes the build prepare() started, once that ends, or builds its
 // cache here. Either draws no disc ahead: the first frame draws its own.
-void WheelRenderer::buildFirst(const WheelGeometry &g, const FrameCache::Target &target, int ringDegreesPerStep)
+void WheelRenderer::buildFirst(const Build &build, const WheelGeometry &g)
 {
-    if (isBuildingFor(g.window, target, ringDegreesPerStep)) {
+    if (m_building && m_buildingFor == build) {
         OffThread::finish(m_drawing, m_home);
-        if (m_frames)
+        if (m_cache)
             return;
     }
     OffThread::drop(m_building);
     const std::atomic<bool> kept { false };
-    adopt(std::make_shared<FrameCache>(
-        FrameCache::build(g, target, ringDegreesPerStep, std::nullopt, BuiltinImages(), kept, &m_drawing)));
+    adopt(std::make_shared<FrameCache>(FrameCache::build(g, build.target, build.ringDegreesPerStep, std::nullopt,
+                                                         WheelScene(), kept, &m_drawing)));
 }
 
 // Starts building the frame cache for a window, unless it is already being
 // built; a build for another window is dropped.
-void WheelRenderer::buildFor(const WheelGeometry &g, const FrameCache::Target &target, int ringDegreesPerStep,
-                             std::optional<qreal> discAngle, const BuiltinImages &artwork)
+void WheelRenderer::buildFor(const Build &build, const WheelGeometry &g, std::optional<qreal> discAngle,
+                             WheelScene scaled)
 {
-    if (isBuildingFor(g.window, target, ringDegreesPerStep))
+    if (m_building && m_buildingFor == build)
         return;
     OffThread::drop(m_building);
-    m_buildingFor = { g.window, target, ringDegreesPerStep };
+    m_buildingFor = build;
     m_building = OffThread::run(
         m_drawing, m_home,
-        [g, target, ringDegreesPerStep, discAngle, artwork, pool = &m_drawing](const std::atomic<bool> &dropped) mutable {
+        [g, build, discAngle, scaled = std::move(scaled), pool = &m_drawing](const std::atomic<bool> &dropped) mutable {
             // Moved in, so that what the build lets go of is freed at once.
-            return std::make_shared<FrameCache>(
-                FrameCache::build(g, target, ringDegreesPerStep, discAngle, std::move(artwork), dropped, pool));
+            return std::make_shared<FrameCache>(FrameCache::build(g, build.target, build.ringDegreesPerStep,
+                                                                  discAngle, std::move(scaled), dropped, pool));
         },
         [this](std::shared_ptr<FrameCache> cache) {
             adopt(std::move(cache));
@@ -187,27 +217,18 @@ void WheelRenderer::buildFor(const WheelGeometry &g, const FrameCache::Target &t
         });
 }
 
-bool WheelRenderer::isBuildingFor(QSize window, const FrameCache::Target &target, int ringDegreesPerStep) const
-{
-    return m_building && m_buildingFor.window == window && m_buildingFor.target == target
-        && m_buildingFor.ringDegreesPerStep == ringDegreesPerStep;
-}
-
-// The artwork scaled for drawing layer by layer goes with the frame cache's
-// coming: the cache keeps what it draws from.
+// The cache keeps what it draws from: the artwork for drawing layer by
+// layer goes with its coming.
 void WheelRenderer::adopt(std::shared_ptr<FrameCache> cache)
 {
     m_building.reset();
     m_ahead.reset(nullptr);
-    m_frames = std::move(cache);
-    m_ahead.reset(m_frames->discLayout());
+    m_cache = std::move(cache);
+    m_layering.reset();
+    m_ahead.reset(m_cache->discLayout());
     // The first frame takes in the disc drawn with the cache, should the
     // wheel still stand where it did then.
-    m_ahead.offer(m_frames->builtDiscAngle(), m_frames->takeBuiltDisc());
-    for (int image = 0; image < BuiltinImages::imageCount; ++image)
-        m_artwork.release(BuiltinImages::Image(image));
-    m_artwork.forgetDecoded(BuiltinImages::Ring);
-    m_artwork.forgetDecoded(BuiltinImages::Disc);
+    m_ahead.offer(m_cache->builtDiscAngle(), m_cache->takeBuiltDisc());
 }
 
 // A spin turns the wheel one step back at a time, so the next step's disc
@@ -222,49 +243,38 @@ void WheelRenderer::drawAheadFrom(const Counters &c)
     next.wheelStep -= 1;
     const qreal angle = anglesAt(next).disc;
     if (!m_ahead.has(angle))
-        m_ahead.start(angle, m_frames->disc());
+        m_ahead.start(angle, m_cache->disc());
 }
 
-void WheelRenderer::drawLayers(QPainter &painter, const WheelGeometry &g, const WheelScene::Angles &angles,
-                               const PrizeTable &table, const QFont &labelFont, const WheelScene::Pictures &pictures)
+// A frame drawn another way than the last, or layer by layer with anything
+// changed, differs anywhere; otherwise only where its parts moved.
+QRegion WheelRenderer::changeFrom(const Shown &last, const Shown &now) const
 {
-    WheelScene::scaledFor(g, m_artwork, pictures).draw(painter, g, angles, table, labelFont);
-}
-
-void WheelRenderer::noteShown(const Shown &now)
-{
-    const bool sameWay = now.window == m_shown.window && now.target == m_shown.target && now.path == m_shown.path;
-    const bool sameContent = now.content == m_shown.content;
-    const bool sameRing = now.ringAngle == m_shown.ringAngle;
+    const bool sameWay = now.window == last.window && now.target == last.target && now.path == last.path;
+    const bool sameContent = now.content == last.content;
+    const bool sameRing = now.ringAngle == last.ringAngle;
     if (!sameWay || (now.path == Path::Layers && !(sameContent && sameRing)))
-        m_lastChange = QRect(QPoint(0, 0), now.window);
-    else if (now.path == Path::StandIn) // the wheel shows as it last stood; only the ring turns
-        m_lastChange = sameRing ? QRegion() : ringStepArea(now.window);
-    else if (!sameContent)
-        m_lastChange = m_frames->wheelArea();
-    else if (!sameRing)
-        m_lastChange = m_frames->ringArea();
-    else
-        m_lastChange = QRegion();
-    m_shown = now;
+        return wholeWindow(now.window);
+    if (now.path == Path::StandIn) // the wheel shows as it last stood; only the ring turns
+        return sameRing ? QRegion() : areaOf(Step::Ring, now.window);
+    if (!sameContent)
+        return m_cache->wheelArea();
+    return sameRing ? QRegion() : m_cache->ringArea();
 }
 
-QRegion WheelRenderer::ringStepArea(QSize window) const
+QRegion WheelRenderer::areaOf(Step step, QSize window) const
 {
     if (m_shown.window != window)
-        return QRect(QPoint(0, 0), window);
-    if (m_shown.path == Path::FrameCache)
-        return m_frames->ringArea();
-    if (m_shown.path == Path::StandIn)
-        return m_frames->standInRingArea(WheelGeometry::compute(window.width(), window.height(), 0));
-    return QRect(QPoint(0, 0), window);
-}
-
-QRegion WheelRenderer::wheelStepArea(QSize window) const
-{
-    if (m_shown.path == Path::FrameCache && m_shown.window == window)
-        return m_frames->wheelArea();
-    return ringStepArea(window);
+        return wholeWindow(window);
+    switch (m_shown.path) {
+    case Path::FrameCache:
+        return step == Step::Ring ? m_cache->ringArea() : m_cache->wheelArea();
+    case Path::StandIn: // the wheel shows as it last stood, whatever the step
+        return m_cache->standInRingArea(WheelGeometry::compute(window.width(), window.height(), 0));
+    case Path::Layers:
+        break;
+    }
+    return wholeWindow(window);
 }
 
 WheelScene::Angles WheelRenderer::anglesAt(const Counters &c)

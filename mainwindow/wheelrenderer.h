@@ -7,7 +7,6 @@
 #include "mainwindow/wheelscene.h"
 #include "pictures/picturecache.h"
 #include "prizes/prizetable.h"
-#include "resources/builtinimages.h"
 #include "work/offthread.h"
 
 #include <QObject>
@@ -21,18 +20,15 @@
 class QFont;
 class QPainter;
 
-// Draws the wheel scene from the animation counters and the prize table: a
-// blit of the frame cache where that gives exactly the pixels of the whole
-// scene, and the scene layer by layer from artwork scaled once otherwise. The
-// frame cache for the window's first frame is built on a worker while the
-// window is made (prepare()) and taken in as it is shown (finish()), or
-// built by the first frame itself; for each new size after it the cache is
-// built on a worker, and meanwhile the window shows the last frame's wheel
-// scaled to the new size (the stand-in), with the ring turning all along:
-// drawing layer by layer would first scale the artwork to the new size, which
-// takes longer than a frame. It tells the window where each frame changed, so
-// that only that is repainted, and during a spin draws the disc of the
-// wheel's next step ahead.
+// Draws the wheel scene from the animation counters and the prize table, and
+// tells the window where each frame changed, so that only that is repainted.
+// A frame is a blit of the frame cache where that gives exactly the pixels of
+// the whole scene; while the cache for a new window size is built off the
+// window's thread, the last frame's wheel scaled to the new size (the
+// stand-in), with the ring turning all along; otherwise the scene layer by
+// layer. Which of them a frame is, and which build it starts, is decided in
+// one place, wayFor(). During a spin it draws the disc of the wheel's next
+// step ahead.
 class WheelRenderer : public QObject
 {
     Q_OBJECT
@@ -54,6 +50,22 @@ public:
         StandIn,    // the last frame's wheel scaled, while the frame cache for a new size is built
     };
 
+    // What moves from one frame to the next in a window that keeps its size.
+    enum class Step {
+        Ring,  // the ring of lights alone
+        Wheel, // the wheel too
+    };
+
+    // A frame as painted: how, and where it differs from the one painted
+    // before it (empty where they are the same). That can be more than its
+    // step moves: a picture that finished decoding, an edited prize, a
+    // frame drawn another way than the last.
+    struct Painted
+    {
+        Path path = Path::Layers;
+        QRegion changed;
+    };
+
     explicit WheelRenderer(QObject *parent = nullptr);
     // Stops the drawing workers and waits for them.
     ~WheelRenderer() override;
@@ -68,30 +80,23 @@ public:
     // unpainted until the frame cache prepare() started is built.
     void finish();
 
-    Path paint(QPainter &painter, QSize size, const Counters &counters, const PrizeTable &table,
-               const QFont &labelFont);
+    Painted paint(QPainter &painter, QSize size, const Counters &counters, const PrizeTable &table,
+                  const QFont &labelFont);
 
     // The prize pictures the frames show; their signal tells when one is in.
     PictureCache &pictures() { return m_pictures; }
+
+    // Where, in a window of the given size, the next frame can differ from
+    // the last one painted when only step moves: the ring's band or the
+    // wheel's square while frames come from the frame cache, the ring's band
+    // scaled while the stand-in shows, the whole window otherwise.
+    QRegion areaOf(Step step, QSize window) const;
 
     // The angles a frame shows. The ring's is reduced to a turn, so that it
     // stays exact however long the ring has been turning. The wheel keeps its
     // unreduced angle, which a spin keeps small, unless it would leave the
     // 32-bit range.
     static WheelScene::Angles anglesAt(const Counters &counters);
-
-    // Where, in a window of the given size, the next frame can differ from
-    // the last one painted when only the ring steps, or when the wheel steps
-    // as well: the ring's band or the wheel's square while frames come from
-    // the frame cache, the wheel's square while the stand-in shows, the
-    // whole window otherwise.
-    QRegion ringStepArea(QSize window) const;
-    QRegion wheelStepArea(QSize window) const;
-
-    // Where the last frame painted differs from the one painted before it;
-    // empty when they are the same. A frame can change beyond what a step
-    // alone changes: a picture that finished decoding, an edited prize.
-    QRegion lastChange() const { return m_lastChange; }
 
 signals:
     // The frame cache for the window's size is built: the next frame can be
@@ -104,6 +109,15 @@ private:
     // frame is the same either way, so nothing outside can tell.
     friend class WheelRendererProbe;
 
+    // Which way a frame is drawn, given the cache at hand.
+    enum class Way {
+        Cache,          // the cache is this window's: a blit, or layers where it cannot serve
+        FirstCache,     // no cache yet: the first frame takes the one prepared or builds it, then as Cache
+        StandIn,        // the cache is another size's, with a whole wheel: it stands in while this one's builds
+        LayersAndBuild, // the cache is another size's, with no whole wheel: layers while this one's builds
+        Layers,         // a target no cache serves
+    };
+
     // What a frame showed, to tell where the next one differs.
     struct Shown
     {
@@ -114,44 +128,64 @@ private:
         int ringAngle = -1;
     };
 
+    // Everything one frame is drawn from, and what it shows.
+    struct Frame
+    {
+        WheelGeometry g;
+        Counters counters;
+        WheelScene::Angles angles;
+        const PrizeTable &table;
+        const QFont &labelFont;
+        WheelScene::Pictures pictures;
+        Shown shown;
+    };
+
     // What a frame cache is built for.
     struct Build
     {
         QSize window;
         FrameCache::Target target;
         int ringDegreesPerStep = 0;
+
+        bool operator==(const Build &o) const
+        {
+            return window == o.window && target == o.target && ringDegreesPerStep == o.ringDegreesPerStep;
+        }
+    };
+
+    // The artwork frames are drawn layer by layer from: decoded, and scaled
+    // for the last window drawn so. It is held only while frames are drawn
+    // that way, and goes when a frame cache comes in.
+    struct Layering
+    {
+        WheelScene::Decoded decoded = WheelScene::decoded();
+        QSize window;
+        WheelScene scaled;
     };
 
     WheelScene::Pictures fetchPictures(const WheelGeometry &g, const PrizeTable &table,
                                        FrameCache::Content &content);
-    Path drawFrame(QPainter &painter, const WheelGeometry &g, const Counters &counters,
-                   const WheelScene::Angles &angles, const PrizeTable &table, const QFont &labelFont,
-                   const WheelScene::Pictures &pictures, const Shown &now);
-    bool drawFromCache(QPainter &painter, const WheelGeometry &g, const Counters &counters,
-                       const WheelScene::Angles &angles, const PrizeTable &table, const QFont &labelFont,
-                       const WheelScene::Pictures &pictures, const Shown &now);
-    bool drawStandIn(QPainter &painter, const WheelGeometry &g, const Shown &now);
-    void buildFor(const WheelGeometry &g, const FrameCache::Target &target, int ringDegreesPerStep,
-                  std::optional<qreal> discAngle, const BuiltinImages &artwork);
-    bool isBuildingFor(QSize window, const FrameCache::Target &target, int ringDegreesPerStep) const;
-    void buildFirst(const WheelGeometry &g, const FrameCache::Target &target, int ringDegreesPerStep);
+    Way wayFor(const Frame &frame) const;
+    Path draw(Way way, QPainter &painter, const Frame &frame);
+    bool drawFromCache(QPainter &painter, const Frame &frame);
+    void drawStandIn(QPainter &painter, const Frame &frame);
+    void drawLayers(QPainter &painter, const Frame &frame);
+    void buildFor(const Build &build, const WheelGeometry &g, std::optional<qreal> discAngle, WheelScene scaled);
+    void buildFirst(const Build &build, const WheelGeometry &g);
     void adopt(std::shared_ptr<FrameCache> cache);
     void drawAheadFrom(const Counters &counters);
-    void drawLayers(QPainter &painter, const WheelGeometry &g, const WheelScene::Angles &angles,
-                    const PrizeTable &table, const QFont &labelFont, const WheelScene::Pictures &pictures);
-    void noteShown(const Shown &now);
+    QRegion changeFrom(const Shown &last, const Shown &now) const;
 
     QThreadPool m_drawing; // frame caches, and the disc drawn ahead
     OffThread::Home m_home; // where the frame caches built come in
-    BuiltinImages m_artwork; // scaled for drawing layer by layer
     PictureCache m_pictures;
     // What each prize drew in the last frame, drawn on while a new path's
     // picture decodes.
     WheelScene::Pictures m_lastPictures;
-    std::shared_ptr<FrameCache> m_frames; // the last one built, maybe for another size
+    std::shared_ptr<FrameCache> m_cache; // the last one built, maybe for another size
     OffThread::Flag m_building;
     Build m_buildingFor;
+    std::optional<Layering> m_layering;
     DiscAhead m_ahead;
     Shown m_shown;
-    QRegion m_lastChange;
 };

@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "mainwindow/wheelscene.h"
 
-#include "resources/builtinimages.h"
-
 #include <QColor>
 #include <QFont>
 #include <QPainter>
@@ -21,20 +19,27 @@ constexpr int maxDrawnNameLength = 1024;
 
 } // namespace
 
-WheelScene WheelScene::scaledFor(const WheelGeometry &g, BuiltinImages &artwork, const Pictures &pictures)
+WheelScene::Decoded WheelScene::decoded()
+{
+    Decoded images;
+    for (int image = 0; image < BuiltinImages::imageCount; ++image)
+        images[image] = BuiltinImages::decoded(BuiltinImages::Image(image));
+    return images;
+}
+
+WheelScene WheelScene::scaledFor(const WheelGeometry &g, const Decoded &decoded)
 {
     WheelScene s;
-    s.background = artwork.scaled(BuiltinImages::Background, g.window);
-    s.ring = artwork.scaled(BuiltinImages::Ring, g.ring.size());
-    s.disc = artwork.scaled(BuiltinImages::Disc, g.disc.size());
-    s.badge = artwork.scaled(BuiltinImages::Badge, g.badge.size());
-    s.pointer = artwork.scaled(BuiltinImages::Pointer, g.pointer.size());
-    s.pictures = pictures;
+    s.background = BuiltinImages::scaled(decoded[BuiltinImages::Background], g.window);
+    s.ring = BuiltinImages::scaled(decoded[BuiltinImages::Ring], g.ring.size());
+    s.disc = BuiltinImages::scaled(decoded[BuiltinImages::Disc], g.disc.size());
+    s.badge = BuiltinImages::scaled(decoded[BuiltinImages::Badge], g.badge.size());
+    s.pointer = BuiltinImages::scaled(decoded[BuiltinImages::Pointer], g.pointer.size());
     return s;
 }
 
 void WheelScene::draw(QPainter &painter, const WheelGeometry &g, const Angles &angles, const PrizeTable &table,
-                      const QFont &labelFont) const
+                      const Pictures &pictures, const QFont &labelFont) const
 {
     painter.save();
     drawBackground(painter, g, background);

@@ -3,6 +3,7 @@
 
 #include "mainwindow/wheelgeometry.h"
 #include "prizes/prizetable.h"
+#include "resources/builtinimages.h"
 
 #include <QImage>
 #include <QPoint>
@@ -11,7 +12,6 @@
 
 #include <array>
 
-class BuiltinImages;
 class QFont;
 class QPainter;
 
@@ -32,21 +32,25 @@ public:
 
     using Pictures = std::array<QImage, PrizeTable::prizeCount>;
 
-    // Each image already at the size WheelGeometry gives its part; a null
-    // image draws nothing.
+    // The artwork, each image at the size WheelGeometry gives its part; a
+    // null image draws nothing.
     QImage background;
     QImage ring;
     QImage disc;
     QImage badge;
     QImage pointer;
-    Pictures pictures;
 
-    // The artwork scaled to g's sizes, with the pictures given.
-    static WheelScene scaledFor(const WheelGeometry &g, BuiltinImages &artwork, const Pictures &pictures);
+    using Decoded = std::array<QImage, BuiltinImages::imageCount>;
 
-    // All layers, leaving the painter's state as it was.
+    // The built-in artwork, decoded, in BuiltinImages' order.
+    static Decoded decoded();
+    // decoded scaled to g's sizes.
+    static WheelScene scaledFor(const WheelGeometry &g, const Decoded &decoded = WheelScene::decoded());
+
+    // All layers, with the prizes' pictures given, leaving the painter's
+    // state as it was.
     void draw(QPainter &painter, const WheelGeometry &g, const Angles &angles, const PrizeTable &table,
-              const QFont &labelFont) const;
+              const Pictures &pictures, const QFont &labelFont) const;
 
     static void drawBackground(QPainter &painter, const WheelGeometry &g, const QImage &background);
     static void drawRing(QPainter &painter, const WheelGeometry &g, const QImage &ring, qreal angle);

@@ -74,7 +74,7 @@ void Widget::setupTimers()
 void Widget::onRingTimeout()
 {
     m_counters.ringStep = WheelMotion::nextRingStep(m_counters.ringStep);
-    update(m_renderer.ringStepArea(size()));
+    update(m_renderer.areaOf(WheelRenderer::Step::Ring, size()));
 }
 
 void Widget::on_pushButton_clicked()
@@ -93,7 +93,7 @@ void Widget::on_pushButton_clicked()
 void Widget::onSpinTimeout()
 {
     m_counters.wheelStep -= 1;
-    update(m_renderer.wheelStepArea(size()));
+    update(m_renderer.areaOf(WheelRenderer::Step::Wheel, size()));
     const int interval = WheelMotion::intervalAfterTick(m_counters.wheelStep, m_spinInterval);
     if (interval != m_spinInterval) {
         m_spinInterval = interval;
@@ -108,7 +108,7 @@ void Widget::onSpinTimeout()
 
 void Widget::onPictureReady()
 {
-    update(m_renderer.wheelStepArea(size()));
+    update(m_renderer.areaOf(WheelRenderer::Step::Wheel, size()));
 }
 
 void Widget::onPrizesSaved()
@@ -141,11 +141,11 @@ void Widget::paintEvent(QPaintEvent *event)
     // The settings window may have changed the size since the last frame.
     LabelFont::follow(labelFont, table);
     QPainter painter(this);
-    m_renderer.paint(painter, size(), m_counters, table, labelFont);
+    const WheelRenderer::Painted painted = m_renderer.paint(painter, size(), m_counters, table, labelFont);
     // A frame can change beyond what the step asked to repaint (a picture
     // that finished decoding, a prize edited in the settings window); the
     // rest of the change reaches the screen with the next repaint.
-    const QRegion missed = m_renderer.lastChange() - event->region();
+    const QRegion missed = painted.changed - event->region();
     if (!missed.isEmpty())
         update(missed);
 }

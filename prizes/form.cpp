@@ -150,5 +150,7 @@ QString Form::prizeFileLocation() const
 void Form::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    painter.drawImage(0, 0, m_images.scaled(BuiltinImages::Background, size()));
+    if (m_background.size() != size())
+        m_background = BuiltinImages::scaled(BuiltinImages::Background, size());
+    painter.drawImage(0, 0, m_background);
 }

@@ -76,5 +76,5 @@ private:
 
     std::array<PrizeRow, PrizeTable::prizeCount> m_rows;
     // Keeps the background scaled to the fixed window size between paints.
-    BuiltinImages m_images;
+    QImage m_background; // scaled to the window
 };

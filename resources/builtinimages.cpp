@@ -4,13 +4,34 @@
 #include <QLatin1String>
 #include <QRgb>
 
+#include <array>
+
 namespace {
 
 constexpr std::array<const char *, BuiltinImages::imageCount> resourcePaths = {
     "://9.png", "://1.png", "://6.png", "://5.png", "://8.png",
 };
 
-bool allOpaque(const QImage &image)
+} // namespace
+
+QString BuiltinImages::path(Image image)
+{
+    return QLatin1String(resourcePaths[image]);
+}
+
+QImage BuiltinImages::decoded(Image image)
+{
+    return QImage(path(image));
+}
+
+QImage BuiltinImages::scaled(const QImage &decoded, QSize size)
+{
+    if (decoded.isNull() || size.isEmpty())
+        return QImage();
+    return decoded.scaled(size, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+}
+
+bool BuiltinImages::isOpaque(const QImage &image)
 {
     if (!image.hasAlphaChannel())
         return true;
@@ -22,51 +43,4 @@ bool allOpaque(const QImage &image)
                 return false;
     }
     return true;
-}
-
-} // namespace
-
-QString BuiltinImages::path(Image image)
-{
-    return QLatin1String(resourcePaths[image]);
-}
-
-QImage BuiltinImages::source(Image image)
-{
-    QImage &decoded = m_images[image].decoded;
-    if (decoded.isNull())
-        decoded = QImage(path(image));
-    return decoded;
-}
-
-void BuiltinImages::forgetDecoded(Image image)
-{
-    m_images[image].decoded = QImage();
-}
-
-bool BuiltinImages::isOpaque(Image image)
-{
-    std::optional<bool> &opaque = m_images[image].opaque;
-    if (!opaque)
-        opaque = allOpaque(source(image));
-    return *opaque;
-}
-
-const QImage &BuiltinImages::scaled(Image image, QSize size)
-{
-    Kept &kept = m_images[image];
-    if (kept.scaledSize != size) {
-        kept.scaledSize = size;
-        // An empty size gives a null image, which draws nothing.
-        const QImage decoded = source(image);
-        kept.scaled = decoded.isNull() ? QImage() : decoded.scaled(size, Qt::IgnoreAspectRatio, Qt::FastTransformation);
-    }
-    return kept.scaled;
-}
-
-void BuiltinImages::release(Image image)
-{
-    Kept &kept = m_images[image];
-    kept.scaledSize = QSize();
-    kept.scaled = QImage();
 }

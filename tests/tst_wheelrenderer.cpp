@@ -120,7 +120,7 @@ FrameCache builtFor(const WheelGeometry &g, qreal pixelRatio, QThreadPool *helpe
     t.format = QImage::Format_RGB32;
     t.ratio = pixelRatio;
     const std::atomic<bool> kept { false };
-    return FrameCache::build(g, t, WheelMotion::ringDegreesPerStep, std::nullopt, BuiltinImages(), kept, helpers);
+    return FrameCache::build(g, t, WheelMotion::ringDegreesPerStep, std::nullopt, WheelScene(), kept, helpers);
 }
 
 // The first device pixel that differs between two frames of a window
@@ -371,8 +371,7 @@ void TestWheelRenderer::backgroundStretchesOverWideWindow()
 {
     const QSize window(800, 500);
     const QImage frame = renderOnce(Drawer::Program, window, counters(0, 0), m_table);
-    const QImage background = BuiltinImages()
-                                  .source(BuiltinImages::Background)
+    const QImage background = BuiltinImages::decoded(BuiltinImages::Background)
                                   .scaled(window, Qt::IgnoreAspectRatio, Qt::FastTransformation);
     const WheelGeometry g = geometryOf(window, m_table);
     const QRect ring = g.ring.translated(g.centre);
@@ -477,9 +476,8 @@ void TestWheelRenderer::everyBandIsTheRingDrawnWhole()
     FrameCache cache = builtFor(g, pixelRatio, &helpers);
     QVERIFY(cache.serves(g));
 
-    BuiltinImages artwork;
-    const QImage background = artwork.scaled(BuiltinImages::Background, g.window);
-    const QImage ring = artwork.scaled(BuiltinImages::Ring, g.ring.size());
+    const QImage background = BuiltinImages::scaled(BuiltinImages::Background, g.window);
+    const QImage ring = BuiltinImages::scaled(BuiltinImages::Ring, g.ring.size());
     for (int angle = 0; angle < 360; angle += WheelMotion::ringDegreesPerStep) {
         QVERIFY(cache.showRing(angle));
         QImage banded = blank;
@@ -569,8 +567,8 @@ void TestWheelRenderer::fastFollowsEveryChange()
             onlySteps = false;
         // Ring products below a turn, where the reference's unreduced angle is the same.
         const Counters c = counters(frame * 3 % 36, -(frame / 2));
-        const QRegion ringArea = renderer.ringStepArea(window);
-        const QRegion wheelArea = renderer.wheelStepArea(window);
+        const QRegion ringArea = renderer.areaOf(WheelRenderer::Step::Ring, window);
+        const QRegion wheelArea = renderer.areaOf(WheelRenderer::Step::Wheel, window);
 
         // Painted as render() does, noting what each paint says it changed.
         QImage programFrame = target(window, QImage::Format_RGB32, pixelRatio);
@@ -579,10 +577,10 @@ void TestWheelRenderer::fastFollowsEveryChange()
         {
             QPainter painter(&programFrame);
             probe.paint(painter, window, c, table, font);
-            changed += renderer.lastChange();
+            changed += probe.lastChange();
             probe.waitForWork();
             drawn = probe.paint(painter, window, c, table, font);
-            changed += renderer.lastChange();
+            changed += probe.lastChange();
         }
         QCOMPARE(drawn, Path::FrameCache);
         QVERIFY2(differingPixels(programFrame,
@@ -669,10 +667,9 @@ void TestWheelRenderer::discDrawnAheadIsExact()
     const int next = steps + 1;
     QImage expected = target(window, f, pixelRatio);
     {
-        BuiltinImages artwork;
         QPainter painter(&expected);
-        WheelScene::drawBackground(painter, g, artwork.scaled(BuiltinImages::Background, g.window));
-        WheelScene::drawDisc(painter, g, artwork.scaled(BuiltinImages::Disc, g.disc.size()), discAngle(next));
+        WheelScene::drawBackground(painter, g, BuiltinImages::scaled(BuiltinImages::Background, g.window));
+        WheelScene::drawDisc(painter, g, BuiltinImages::scaled(BuiltinImages::Disc, g.disc.size()), discAngle(next));
     }
     const QImage blank = target(window, f, pixelRatio);
     QImage written = blank;
@@ -755,9 +752,8 @@ void TestWheelRenderer::everyDiscDrawnAheadIsTheDiscDrawnWhole()
     const std::shared_ptr<const DiscAhead::Layout> layout = cache.discLayout();
     QVERIFY(layout);
 
-    BuiltinImages artwork;
-    const QImage background = artwork.scaled(BuiltinImages::Background, g.window);
-    const QImage disc = artwork.scaled(BuiltinImages::Disc, g.disc.size());
+    const QImage background = BuiltinImages::scaled(BuiltinImages::Background, g.window);
+    const QImage disc = BuiltinImages::scaled(BuiltinImages::Disc, g.disc.size());
     const int degrees = WheelMotion::wheelDegreesPerStep;
     for (int step = -10; step <= 10; ++step) {
         const qreal angle = qreal(step * degrees);
@@ -822,7 +818,7 @@ void TestWheelRenderer::aNewSizeShowsAStandInUntilBuilt()
         if (!last.isNull()) {
             // Only the ring turns, and a ring step says where.
             QVERIFY2(differingPixels(frame, last) > 0, "the ring does not turn");
-            const QString unsaid = changeOutside(last, frame, renderer.ringStepArea(to), to);
+            const QString unsaid = changeOutside(last, frame, renderer.areaOf(WheelRenderer::Step::Ring, to), to);
             QVERIFY2(unsaid.isEmpty(), qPrintable(unsaid));
         }
         last = frame;
@@ -853,7 +849,7 @@ void TestWheelRenderer::checkStandIn(const QImage &frame, QSize window, int whee
     }
     const int top = ((-wheelStep) % 8 + 8) % 8;
     QVERIFY(near(at(pictureCentre(window)), FixtureColours::pictures[top]));
-    const QImage background = BuiltinImages().source(BuiltinImages::Background);
+    const QImage background = BuiltinImages::decoded(BuiltinImages::Background);
     const QPoint corners[] = { { 0, 0 }, { window.width() - 1, 0 }, { 0, window.height() - 1 },
                                { window.width() - 1, window.height() - 1 } };
     const QPoint sourceCorners[] = { { 0, 0 }, { background.width() - 1, 0 }, { 0, background.height() - 1 },

@@ -52,7 +52,8 @@ void ReferenceRenderer::paint(QPainter &painter, QSize size, const WheelRenderer
     scene.disc = decodedAndScaled(BuiltinImages::path(BuiltinImages::Disc), g.disc.size());
     scene.badge = decodedAndScaled(BuiltinImages::path(BuiltinImages::Badge), g.badge.size());
     scene.pointer = decodedAndScaled(BuiltinImages::path(BuiltinImages::Pointer), g.pointer.size());
+    WheelScene::Pictures pictures;
     for (int k = 0; k < PrizeTable::prizeCount; ++k)
-        scene.pictures[k] = decodedAndScaled(table.prizes[k].picture, g.picture.size());
-    scene.draw(painter, g, anglesAt(counters), table, labelFont);
+        pictures[k] = decodedAndScaled(table.prizes[k].picture, g.picture.size());
+    scene.draw(painter, g, anglesAt(counters), table, pictures, labelFont);
 }

@@ -9,7 +9,9 @@ WheelRendererProbe::Path WheelRendererProbe::paint(QPainter &painter, QSize size
                                                    const WheelRenderer::Counters &counters,
                                                    const PrizeTable &table, const QFont &labelFont)
 {
-    return m_renderer.paint(painter, size, counters, table, labelFont);
+    const WheelRenderer::Painted painted = m_renderer.paint(painter, size, counters, table, labelFont);
+    m_lastChange = painted.changed;
+    return painted.path;
 }
 
 WheelRendererProbe::Path WheelRendererProbe::paintDecoded(QPainter &painter, QSize size,

@@ -5,6 +5,7 @@
 #include "picturecacheprobe.h"
 #include "prizes/prizetable.h"
 
+#include <QRegion>
 #include <QRgb>
 #include <QSize>
 #include <QtGlobal>
@@ -26,6 +27,9 @@ public:
     // Draws exactly what WheelRenderer::paint draws, and tells how.
     Path paint(QPainter &painter, QSize size, const WheelRenderer::Counters &counters, const PrizeTable &table,
                const QFont &labelFont);
+    // Where the last frame painted through the probe differs from the one
+    // before it, as the renderer told.
+    QRegion lastChange() const { return m_lastChange; }
 
     // Paints, waits for the picture decodes and the frame cache build that
     // started and paints again: the frame shows every picture that loads,
@@ -59,4 +63,5 @@ public:
 private:
     WheelRenderer &m_renderer;
     PictureCacheProbe m_pictures;
+    QRegion m_lastChange;
 };
