@@ -58,14 +58,12 @@ QPair<int, int> Annulus::firstSpanFrom(int y) const
 void Annulus::copy(const QImage &rows, int top, std::vector<QRgb> &pixels) const
 {
     Q_ASSERT(rows.width() >= m_endColumn && rows.depth() == 32);
-    const int bottom = top + rows.height(); // one past the strip's last row
     if (pixels.empty())
         pixels.reserve(std::size_t(m_pixelCount));
-    for (int i = firstSpanFrom(top).first; i < m_spans.size() && m_spans[i].y < bottom; ++i) {
-        const Span &s = m_spans[i];
+    forSpansIn(top, top + rows.height(), [&](const Span &s, int) {
         const auto *row = reinterpret_cast<const QRgb *>(rows.constScanLine(s.y - top)) + s.x;
         pixels.insert(pixels.end(), row, row + s.length);
-    }
+    });
 }
 
 bool Annulus::paste(const std::vector<QRgb> &pixels, QImage &rows, int top) const
@@ -73,14 +71,10 @@ bool Annulus::paste(const std::vector<QRgb> &pixels, QImage &rows, int top) cons
     Q_ASSERT(rows.width() >= m_endColumn && rows.depth() == 32);
     if (pixels.size() != std::size_t(m_pixelCount))
         return false;
-    const int bottom = top + rows.height(); // one past the strip's last row
-    const auto first = firstSpanFrom(top);
-    const QRgb *from = pixels.data() + first.second;
-    for (int i = first.first; i < m_spans.size() && m_spans[i].y < bottom; ++i) {
-        const Span &s = m_spans[i];
+    forSpansIn(top, top + rows.height(), [&](const Span &s, int before) {
+        const QRgb *from = pixels.data() + before;
         std::copy(from, from + s.length, reinterpret_cast<QRgb *>(rows.scanLine(s.y - top)) + s.x);
-        from += s.length;
-    }
+    });
     return true;
 }
 

@@ -42,6 +42,18 @@ public:
     int endColumn() const { return m_endColumn; }
     // The first span at or below row y, and how many pixels come before it.
     QPair<int, int> firstSpanFrom(int y) const;
+    // Calls visit(span, pixelsBefore) for each span in the rows from top to
+    // before bottom, top to bottom: the walk over a strip of a frame's rows.
+    template <typename Visit>
+    void forSpansIn(int top, int bottom, Visit &&visit) const
+    {
+        const QPair<int, int> first = firstSpanFrom(top);
+        int before = first.second;
+        for (int i = first.first; i < m_spans.size() && m_spans[i].y < bottom; ++i) {
+            visit(m_spans[i], before);
+            before += m_spans[i].length;
+        }
+    }
 
     // Rectangles that together cover every pixel of the annulus, a band of
     // rows at a time: at most two a band, so that a screen update of the

@@ -52,34 +52,25 @@ void BandStore::apply(int angle, QImage &rows, int top) const
         applyPalette(palette, it->coded, m_band, rows, top);
         return;
     }
-    const QVector<Annulus::Span> &spans = m_band.spans();
-    const int bottom = top + rows.height(); // one past the strip's last row
-    const auto first = m_band.firstSpanFrom(top);
-    BandPalette::Reader pixels(palette, it->coded, std::size_t(first.second));
-    for (int i = first.first; i < spans.size() && spans[i].y < bottom; ++i) {
-        const Annulus::Span &s = spans[i];
+    BandPalette::Reader pixels(palette, it->coded, std::size_t(m_band.firstSpanFrom(top).second));
+    m_band.forSpansIn(top, top + rows.height(), [&](const Annulus::Span &s, int) {
         auto *row = reinterpret_cast<QRgb *>(rows.scanLine(s.y - top)) + s.x;
         for (int k = 0; k < s.length; ++k)
             row[k] = pixels.next();
-    }
+    });
 }
 
 // Straight through the palette, without looking for escaped colours.
 void BandStore::applyPalette(const BandPalette &palette, const BandPalette::Coded &coded, const Annulus &band,
                              QImage &rows, int top)
 {
-    const QVector<Annulus::Span> &spans = band.spans();
-    const int bottom = top + rows.height();
-    const auto first = band.firstSpanFrom(top);
     const QRgb *colours = palette.colours();
-    const quint16 *code = coded.codes.data() + first.second;
-    for (int i = first.first; i < spans.size() && spans[i].y < bottom; ++i) {
-        const Annulus::Span &s = spans[i];
+    band.forSpansIn(top, top + rows.height(), [&](const Annulus::Span &s, int before) {
+        const quint16 *code = coded.codes.data() + before;
         auto *row = reinterpret_cast<QRgb *>(rows.scanLine(s.y - top)) + s.x;
         for (int k = 0; k < s.length; ++k)
             row[k] = colours[code[k]];
-        code += s.length;
-    }
+    });
 }
 
 bool BandStore::matches(int angle, const QImage &frame) const

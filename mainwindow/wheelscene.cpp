@@ -59,18 +59,21 @@ void WheelScene::drawBackground(QPainter &painter, const WheelGeometry &g, const
 
 void WheelScene::drawRing(QPainter &painter, const WheelGeometry &g, const QImage &ring, qreal angle)
 {
-    painter.resetTransform();
-    painter.translate(g.centre);
-    painter.rotate(angle);
-    painter.drawImage(g.ring.topLeft(), ring);
+    drawTurned(painter, g, ring, g.ring.topLeft(), angle);
 }
 
 void WheelScene::drawDisc(QPainter &painter, const WheelGeometry &g, const QImage &disc, qreal angle)
 {
+    drawTurned(painter, g, disc, g.disc.topLeft(), angle);
+}
+
+void WheelScene::drawTurned(QPainter &painter, const WheelGeometry &g, const QImage &image, QPoint topLeft,
+                            qreal angle)
+{
     painter.resetTransform();
     painter.translate(g.centre);
     painter.rotate(angle);
-    painter.drawImage(g.disc.topLeft(), disc);
+    painter.drawImage(topLeft, image);
 }
 
 // The frame's painter turns about the centre, then scales to device pixels;

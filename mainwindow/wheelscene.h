@@ -73,5 +73,9 @@ public:
                                    QPoint topLeft, qreal angle);
 
 private:
+    // image turned by angle about the centre, its top-left corner at
+    // topLeft from the centre before it turns.
+    static void drawTurned(QPainter &painter, const WheelGeometry &g, const QImage &image, QPoint topLeft,
+                           qreal angle);
     static QString drawnName(const QString &name);
 };

@@ -35,6 +35,27 @@ private:
     QString m_name;
 };
 
+void closeDescriptor(int fd)
+{
+#if defined(Q_OS_WIN)
+    ::_close(fd);
+#else
+    ::close(fd);
+#endif
+}
+
+// The file open at fd, read through Qt as the file at path; the descriptor
+// is closed when that fails, or with the file.
+std::unique_ptr<QFile> fileOpenAt(int fd, const QString &path)
+{
+    auto file = std::make_unique<NamedFile>(path);
+    if (!file->open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        closeDescriptor(fd);
+        return nullptr;
+    }
+    return file;
+}
+
 #endif
 
 #if defined(Q_OS_UNIX)
@@ -181,12 +202,7 @@ std::unique_ptr<QFile> FileProbe::openRegular(const QString &path)
         ::close(fd);
         return nullptr;
     }
-    auto file = std::make_unique<NamedFile>(path);
-    if (!file->open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        return nullptr;
-    }
-    return file;
+    return fileOpenAt(fd, path);
 }
 
 bool FileProbe::replace(const QString &from, const QString &to)
@@ -237,12 +253,7 @@ std::unique_ptr<QFile> FileProbe::openRegular(const QString &path)
         ::CloseHandle(h);
         return nullptr;
     }
-    auto file = std::make_unique<NamedFile>(path);
-    if (!file->open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::_close(fd);
-        return nullptr;
-    }
-    return file;
+    return fileOpenAt(fd, path);
 }
 
 bool FileProbe::replace(const QString &from, const QString &to)

@@ -51,6 +51,19 @@ bool sameValue(const QVariant &written, const QVariant &read)
     return !list && written.canConvert<QString>() && written.toString() == read.toString();
 }
 
+// bytes in a new file for QSettings to read, at a path it has never seen:
+// it answers one it has read before from a cache of its own. Beside the
+// file named (where the save is known to be able to write), or in the
+// system's temporary folder. Null when it cannot be written whole.
+std::unique_ptr<QTemporaryFile> freshCopy(const QByteArray &bytes, const QString &beside = QString())
+{
+    auto copy = beside.isEmpty() ? std::make_unique<QTemporaryFile>()
+                                 : std::make_unique<QTemporaryFile>(beside + QStringLiteral(".XXXXXX"));
+    if (!copy->open() || copy->write(bytes) != bytes.size() || !copy->flush())
+        return nullptr;
+    return copy;
+}
+
 } // namespace
 
 PrizeFile::PrizeFile(const QString &path)
@@ -77,13 +90,13 @@ PrizeTable PrizeFile::load() const
     // characters come out the same whichever Qt version reads them.
     const QByteArray bytes = file->read(maxFileBytes);
     file->close();
-    QTemporaryFile escapedCopy;
+    std::unique_ptr<QTemporaryFile> escapedCopy;
     QString readFrom = m_path;
     if (!IniText::isAscii(bytes)) {
-        const QByteArray ascii = IniText::escaped(bytes);
-        if (!escapedCopy.open() || escapedCopy.write(ascii) != ascii.size() || !escapedCopy.flush())
+        escapedCopy = freshCopy(IniText::escaped(bytes));
+        if (!escapedCopy)
             return table;
-        readFrom = escapedCopy.fileName();
+        readFrom = escapedCopy->fileName();
     }
 
     const QSettings settings(readFrom, QSettings::IniFormat);
@@ -180,11 +193,10 @@ std::optional<PrizeFile::Failure> PrizeFile::readExisting(const QString &target,
             return Failure::OldUnreadable;
         return std::nullopt;
     }
-    const QByteArray bytes = IniText::escaped(existing->readAll());
-    QTemporaryFile escaped(beside + QStringLiteral(".XXXXXX"));
-    if (!escaped.open() || escaped.write(bytes) != bytes.size() || !escaped.flush())
+    const std::unique_ptr<QTemporaryFile> escaped = freshCopy(IniText::escaped(existing->readAll()), beside);
+    if (!escaped)
         return Failure::Write;
-    const QSettings old(escaped.fileName(), QSettings::IniFormat);
+    const QSettings old(escaped->fileName(), QSettings::IniFormat);
     for (const QString &key : old.allKeys())
         values.insert(key, old.value(key));
     if (old.status() != QSettings::NoError)
@@ -228,17 +240,14 @@ bool PrizeFile::holdsEverything(const QString &path, const QSettings &written)
     // QSettings does not learn of every failed write: on a full disk the end
     // of the file can be lost while it reports success. So what reached the
     // disk is read back and compared with what it meant to write, every key
-    // it holds. It would answer this path from its cache, so the bytes are
-    // read from a copy at a path it has never seen, beside the file, where
-    // the save is known to be able to write.
+    // it holds.
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return false;
-    const QByteArray bytes = file.readAll();
-    QTemporaryFile readBack(path + QStringLiteral(".XXXXXX"));
-    if (!readBack.open() || readBack.write(bytes) != bytes.size() || !readBack.flush())
+    const std::unique_ptr<QTemporaryFile> readBack = freshCopy(file.readAll(), path);
+    if (!readBack)
         return false;
-    const QSettings onDisk(readBack.fileName(), QSettings::IniFormat);
+    const QSettings onDisk(readBack->fileName(), QSettings::IniFormat);
     const QStringList keys = written.allKeys();
     if (onDisk.status() != QSettings::NoError || onDisk.allKeys() != keys)
         return false;
