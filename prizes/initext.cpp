@@ -96,96 +96,115 @@ bool isHexDigit(QChar c)
     return (u >= '0' && u <= '9') || (u >= 'a' && u <= 'f') || (u >= 'A' && u <= 'F');
 }
 
-// Walks the text the way QSettings splits an INI file into lines, keys and
-// values, so that each character outside ASCII is escaped in the form its
-// place needs. Only ASCII characters steer QSettings' reader, so the walk is
-// the same on the decoded text as on the bytes.
-class Escaper
+// Where QSettings' reader stands in a line as it splits an INI file into
+// lines, sections, keys and values. Only ASCII characters move it, so the
+// walk is the same on the decoded text as on the bytes.
+enum class Place { LineStart, Section, Key, Value, Comment };
+
+// Where the reader goes from place on u, a character that is neither a line
+// end nor one a backslash takes with it.
+Place placeOn(Place place, ushort u, bool inQuotes)
+{
+    if (place == Place::LineStart)
+        place = u == '[' ? Place::Section : u == ';' ? Place::Comment : Place::Key;
+    if (inQuotes)
+        return place;
+    if (u == '=' && place == Place::Key)
+        return Place::Value;
+    if (u == ';' && (place == Place::Key || place == Place::Value))
+        return Place::Comment;
+    return place;
+}
+
+// The escaped bytes, written a character at a time in the form its place
+// needs.
+class EscapedText
 {
 public:
-    explicit Escaper(const QString &text) : m_text(text) {}
+    explicit EscapedText(int size) { m_out.reserve(size + size / 2); }
 
-    QByteArray run()
+    QByteArray bytes() const { return m_out; }
+
+    // An ASCII character that stands for itself and ends no escape: white
+    // space before a key.
+    void asIs(ushort u) { m_out += char(u); }
+
+    // A line end; outside quotes the line's escapes end with it.
+    void lineEnd(ushort u, bool inQuotes)
     {
-        m_out.reserve(m_text.size() + m_text.size() / 2);
-        for (int i = 0; i < m_text.size(); ++i)
-            step(i);
-        return m_out;
+        m_out += char(u);
+        if (!inQuotes)
+            m_afterHexEscape = false;
     }
 
-private:
-    enum class Place { LineStart, Section, Key, Value, Comment };
-
-    void step(int &i)
+    // A backslash takes the next character with it, a line end included.
+    void backslashWith(QChar next, Place place)
     {
-        const QChar c = m_text.at(i);
-        const ushort u = c.unicode();
-        if (u == '\n' || u == '\r') {
-            m_out += char(u);
-            if (!m_inQuotes) {
-                m_place = Place::LineStart;
-                m_escapeHexDigit = false;
-            }
-            return;
-        }
-        if (m_place == Place::LineStart) {
-            if (u == ' ' || u == '\t') {
-                m_out += char(u);
-                return;
-            }
-            m_place = u == '[' ? Place::Section : u == ';' ? Place::Comment : Place::Key;
-        }
-        if (u == '\\' && m_place != Place::Comment) {
-            // A backslash takes the next character with it, a line end included.
-            m_out += '\\';
-            m_escapeHexDigit = false;
-            if (i + 1 < m_text.size()) {
-                ++i;
-                put(m_text.at(i));
-                m_escapeHexDigit = false;
-            }
-            return;
-        }
-        if (u == '"' && m_place != Place::Comment)
-            m_inQuotes = !m_inQuotes;
-        else if (u == '=' && m_place == Place::Key && !m_inQuotes)
-            m_place = Place::Value;
-        else if (u == ';' && !m_inQuotes && (m_place == Place::Key || m_place == Place::Value))
-            m_place = Place::Comment;
-        put(c);
+        m_out += '\\';
+        m_afterHexEscape = false;
+        put(next, place);
+        m_afterHexEscape = false;
     }
 
-    void put(QChar c)
+    void put(QChar c, Place place)
     {
         const ushort u = c.unicode();
-        if (m_place == Place::Key || m_place == Place::Section) {
-            if (u < 0x80) {
+        if (place == Place::Key || place == Place::Section) {
+            if (u < 0x80)
                 m_out += char(u);
-            } else if (u <= 0xFF) {
+            else if (u <= 0xFF)
                 m_out += '%' + QByteArray::number(u, 16).toUpper();
-            } else {
+            else
                 m_out += "%U" + QByteArray::number(u, 16).toUpper().rightJustified(4, '0');
-            }
             return;
         }
         // In values Qt 5 writes \x and the UTF-16 code in hex; since the
         // reader takes every hex digit that follows, a digit right after such
         // an escape is escaped as well.
-        if (u >= 0x7F || (m_escapeHexDigit && isHexDigit(c))) {
+        m_afterHexEscape = u >= 0x7F || (m_afterHexEscape && isHexDigit(c));
+        if (m_afterHexEscape)
             m_out += "\\x" + QByteArray::number(u, 16);
-            m_escapeHexDigit = true;
-        } else {
+        else
             m_out += char(u);
-            m_escapeHexDigit = false;
-        }
     }
 
-    const QString &m_text;
+private:
     QByteArray m_out;
-    Place m_place = Place::LineStart;
-    bool m_inQuotes = false;
-    bool m_escapeHexDigit = false;
+    bool m_afterHexEscape = false;
 };
+
+// Walks the text as QSettings' reader would and escapes each character
+// outside ASCII in the form its place needs.
+QByteArray escapedText(const QString &text)
+{
+    EscapedText out(text.size());
+    Place place = Place::LineStart;
+    bool inQuotes = false;
+    for (int i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        const ushort u = c.unicode();
+        if (u == '\n' || u == '\r') {
+            out.lineEnd(u, inQuotes);
+            if (!inQuotes)
+                place = Place::LineStart;
+        } else if (place == Place::LineStart && (u == ' ' || u == '\t')) {
+            out.asIs(u);
+        } else {
+            place = placeOn(place, u, inQuotes);
+            if (u == '\\' && place != Place::Comment) {
+                if (i + 1 < text.size())
+                    out.backslashWith(text.at(++i), place);
+                else
+                    out.asIs(u);
+                continue;
+            }
+            if (u == '"' && place != Place::Comment)
+                inQuotes = !inQuotes;
+            out.put(c, place);
+        }
+    }
+    return out.bytes();
+}
 
 } // namespace
 
@@ -237,5 +256,5 @@ QByteArray IniText::escaped(const QByteArray &bytes)
 {
     if (isAscii(bytes))
         return bytes;
-    return Escaper(decode(bytes)).run();
+    return escapedText(decode(bytes));
 }
