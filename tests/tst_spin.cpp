@@ -56,6 +56,17 @@ bool writeFixturePictures()
     return true;
 }
 
+// A generator whose first two draws are the same prize.
+QRandomGenerator repeatingGenerator()
+{
+    quint32 seed = 1;
+    for (;; ++seed) {
+        QRandomGenerator g(seed);
+        if (g.bounded(WheelMotion::sectorCount) == g.bounded(WheelMotion::sectorCount))
+            return QRandomGenerator(seed);
+    }
+}
+
 // A generator whose first draw is the last prize, so that the spin it starts
 // is the longest, 87 steps.
 QRandomGenerator longestSpinGenerator()
@@ -88,6 +99,7 @@ private slots:
     void completeSpinStopsOnTheDrawnPrize_data();
     void completeSpinStopsOnTheDrawnPrize();
     void startResetsRingAndWheel();
+    void secondSpinRightAfterTheFirstRunsTheSame();
     void ringTickRepaintsAndAdvances();
     void stepsRepaintPartOfTheWindowOnly();
     void systemDrawsAreUniform();
@@ -261,6 +273,39 @@ void TestSpin::completeSpinStopsOnTheDrawnPrize()
     const WheelGeometry g = WheelGeometry::compute(500, 500, PrizeTable::defaultFontSize);
     const QPoint topPicture = g.centre + g.picture.center();
     QCOMPARE(nearestFixture(frame.pixel(topPicture)), expectedDraw);
+}
+
+// A spin started on the tick that ended the last one starts again at full
+// speed and, for the same draw, takes as many steps and as long.
+void TestSpin::secondSpinRightAfterTheFirstRunsTheSame()
+{
+    QRandomGenerator generator = repeatingGenerator();
+    Widget w(nullptr, &generator);
+    auto *start = w.findChild<QPushButton *>(QStringLiteral("pushButton"));
+    const QTimer &timer = WidgetTestAccess::spinTimer(w);
+    const auto spin = [&](int &steps, int &milliseconds) {
+        QVERIFY(start->isEnabled());
+        QTest::mouseClick(start, Qt::LeftButton);
+        QVERIFY(timer.isActive());
+        QCOMPARE(timer.interval(), WheelMotion::firstSpinInterval);
+        steps = 0;
+        milliseconds = 0;
+        while (timer.isActive() && steps < 1000) {
+            milliseconds += timer.interval(); // the wait before this tick
+            WidgetTestAccess::spinTick(w);
+            ++steps;
+        }
+    };
+    int firstSteps = 0;
+    int firstMs = 0;
+    spin(firstSteps, firstMs);
+    int secondSteps = 0;
+    int secondMs = 0;
+    spin(secondSteps, secondMs);
+    QCOMPARE(firstSteps, WidgetTestAccess::spinSteps(w));
+    QCOMPARE(secondSteps, firstSteps);
+    QCOMPARE(secondMs, firstMs);
+    QCOMPARE(WidgetTestAccess::counters(w).wheelStep, -secondSteps);
 }
 
 void TestSpin::startResetsRingAndWheel()

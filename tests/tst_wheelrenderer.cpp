@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QFont>
 #include <QImage>
 #include <QPainter>
@@ -29,6 +30,7 @@
 #include <array>
 #include <climits>
 #include <cmath>
+#include <cstdio>
 #include <vector>
 
 #ifdef Q_OS_UNIX
@@ -275,6 +277,7 @@ private slots:
     void aDragBuildsOnlyTheLastSize();
     void theFirstFrameTakesTheBuildStartedAhead_data();
     void theFirstFrameTakesTheBuildStartedAhead();
+    void aNewPixelRatioShowsAStandInUntilBuilt();
 
     void ringAngleAtExtremeSteps_data();
     void ringAngleAtExtremeSteps();
@@ -282,6 +285,7 @@ private slots:
     void picturesDecodeWithoutHoldingUpAFrame_data();
     void picturesDecodeWithoutHoldingUpAFrame();
     void replacedPictureShowsOnceDecodedWithoutFlicker();
+    void pictureReplacedDuringItsFirstDecodeShowsTheNewOne();
     void supersededDecodesAreDropped();
     void hostilePicturesDrawNothing_data();
     void hostilePicturesDrawNothing();
@@ -891,6 +895,48 @@ void TestWheelRenderer::aDragBuildsOnlyTheLastSize()
     QCOMPARE(differingPixels(frame, reference(window, counters(3, 0), m_table)), 0);
 }
 
+// A window that keeps its size but goes to a screen with another pixel
+// ratio (dragged onto a second monitor) has frames of another target: the
+// stand-in shows until the cache for the new ratio is built, then every
+// frame is exact at it again.
+void TestWheelRenderer::aNewPixelRatioShowsAStandInUntilBuilt()
+{
+    const QFont font = LabelFont::forTable(m_table);
+    const QSize window(500, 500);
+    WheelRenderer renderer;
+    WheelRendererProbe probe(renderer);
+    {
+        QImage first = target(window);
+        QPainter painter(&first);
+        QCOMPARE(probe.paintDecoded(painter, window, counters(0, -3), m_table, font), Path::FrameCache);
+    }
+    int ring = 0;
+    for (const qreal ratio : { 1.5, 2.0 }) {
+        const QString at = QString("at %1").arg(ratio);
+        QImage frame = target(window, QImage::Format_RGB32, ratio);
+        {
+            QPainter painter(&frame);
+            QCOMPARE(probe.paint(painter, window, counters(++ring, -3), m_table, font), Path::StandIn);
+        }
+        checkStandIn(frame, window, -3);
+        if (QTest::currentTestFailed())
+            return;
+        // The window's whole backing store is new: a step alone would not say so.
+        QVERIFY2((QRegion(QRect(QPoint(0, 0), window)) - probe.lastChange()).isEmpty(), qPrintable(at));
+
+        probe.waitForWork();
+        const Counters c = counters(++ring, -3);
+        frame = target(window, QImage::Format_RGB32, ratio);
+        {
+            QPainter painter(&frame);
+            QCOMPARE(probe.paint(painter, window, c, m_table, font), Path::FrameCache);
+        }
+        QVERIFY2(differingPixels(frame, reference(window, c, m_table, font, target(window, QImage::Format_RGB32, ratio)))
+                     == 0,
+                 qPrintable(at));
+    }
+}
+
 void TestWheelRenderer::theFirstFrameTakesTheBuildStartedAhead_data()
 {
     QTest::addColumn<QSize>("preparedFor");
@@ -1194,6 +1240,54 @@ void TestWheelRenderer::replacedPictureShowsOnceDecodedWithoutFlicker()
 // A decode whose path was changed again before it finished never shows, and
 // a renderer can go while its decodes are still running (the sanitizer runs
 // watch that part).
+// A picture renamed over while its first decode still reads the old file:
+// that decode shows the old one, and the wheel ends on the new one.
+void TestWheelRenderer::pictureReplacedDuringItsFirstDecodeShowsTheNewOne()
+{
+#ifndef Q_OS_LINUX
+    QSKIP("the files the process holds open are read from /proc/self/fd, which only Linux has");
+#else
+    const QString path = m_dir.filePath("replaced-while-decoding.png");
+    QVERIFY(noise(QSize(2000, 2000)).save(path)); // a decode that takes a while
+    const QString greenPath = m_dir.filePath("new-version.png");
+    QImage green(100, 100, QImage::Format_RGB32);
+    green.fill(qRgb(0, 200, 0));
+    QVERIFY(green.save(greenPath));
+    PrizeTable table = m_table;
+    table.prizes[0].picture = path;
+    const QFont font = LabelFont::forTable(table);
+    const QSize window(500, 500);
+    WheelRenderer renderer;
+    WheelRendererProbe probe(renderer);
+    const auto topPicture = [&] {
+        QImage frame = target(window);
+        QPainter painter(&frame);
+        probe.paint(painter, window, counters(0, 0), table, font);
+        painter.end();
+        return frame.pixel(pictureCentre(window));
+    };
+    topPicture(); // asks for the first decode
+
+    const QString canonical = QFileInfo(path).canonicalFilePath();
+    const auto decodeHoldsTheFile = [&] {
+        for (const QFileInfo &fd : QDir("/proc/self/fd").entryInfoList(QDir::Files | QDir::System))
+            if (fd.symLinkTarget() == canonical)
+                return true;
+        return false;
+    };
+    QElapsedTimer waited;
+    waited.start();
+    while (!decodeHoldsTheFile() && waited.elapsed() < 10000)
+        QCoreApplication::processEvents(); // the decode starts from the event loop
+    QVERIFY(decodeHoldsTheFile());
+    QCOMPARE(std::rename(QFile::encodeName(greenPath).constData(), QFile::encodeName(path).constData()), 0);
+
+    QTRY_VERIFY_WITH_TIMEOUT(near(topPicture(), qRgb(0, 200, 0)), 10000);
+    probe.waitForWork();
+    QVERIFY(near(topPicture(), qRgb(0, 200, 0)));
+#endif
+}
+
 void TestWheelRenderer::supersededDecodesAreDropped()
 {
     const QString first = m_dir.filePath("first.png");
