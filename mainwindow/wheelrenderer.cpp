@@ -2,6 +2,7 @@
 #include "mainwindow/wheelrenderer.h"
 
 #include "mainwindow/wheelmotion.h"
+#include "platform/heap.h"
 
 #include <QFont>
 #include <QPainter>
@@ -218,13 +219,15 @@ void WheelRenderer::buildFor(const Build &build, const WheelGeometry &g, std::op
 }
 
 // The cache keeps what it draws from: the artwork for drawing layer by
-// layer goes with its coming.
+// layer goes with its coming, and so does the cache for the size the window
+// left, whose memory goes back to the system.
 void WheelRenderer::adopt(std::shared_ptr<FrameCache> cache)
 {
     m_building.reset();
     m_ahead.reset(nullptr);
     m_cache = std::move(cache);
     m_layering.reset();
+    Heap::giveBackUnused();
     m_ahead.reset(m_cache->discLayout());
     // The first frame takes in the disc drawn with the cache, should the
     // wheel still stand where it did then.
