@@ -97,8 +97,8 @@ WheelScene::Pictures WheelRenderer::fetchPictures(const WheelGeometry &g, const 
 
 // How a frame is drawn, from the frame cache at hand:
 //
-//   no cache yet ------------------------> FirstCache: the first frame's, then as Cache
 //   this window's (size, target, ring) --> Cache: a blit, or layers where it cannot serve
+//   none yet, or the first frame's ------> FirstCache: built here (or the one prepared), then as Cache
 //   another size's, with a whole wheel --> StandIn, while this size's is built
 //   another size's, without -------------> LayersAndBuild, while this size's is built
 //   a target no cache serves ------------> Layers
@@ -109,10 +109,13 @@ WheelRenderer::Way WheelRenderer::wayFor(const Frame &frame) const
     const Shown &now = frame.shown;
     if (now.target.format == QImage::Format_Invalid)
         return Way::Layers;
-    if (!m_cache)
-        return Way::FirstCache;
-    if (m_cache->isFor(now.window, now.target, frame.counters.ringDegreesPerStep))
+    if (m_cache && m_cache->isFor(now.window, now.target, frame.counters.ringDegreesPerStep))
         return Way::Cache;
+    // The window's first frame, at a size the build prepare() started was
+    // not for (a window resized before it shows), has nothing to stand in
+    // for it either.
+    if (!m_cache || m_shown.window.isEmpty())
+        return Way::FirstCache;
     return m_cache->canStandIn() && m_cache->reaches(now.ringAngle) ? Way::StandIn : Way::LayersAndBuild;
 }
 

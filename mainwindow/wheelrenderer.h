@@ -112,7 +112,7 @@ private:
     // Which way a frame is drawn, given the cache at hand.
     enum class Way {
         Cache,          // the cache is this window's: a blit, or layers where it cannot serve
-        FirstCache,     // no cache yet: the first frame takes the one prepared or builds it, then as Cache
+        FirstCache,     // the window's first frame, with no cache for it: takes the one prepared or builds it
         StandIn,        // the cache is another size's, with a whole wheel: it stands in while this one's builds
         LayersAndBuild, // the cache is another size's, with no whole wheel: layers while this one's builds
         Layers,         // a target no cache serves

@@ -941,11 +941,16 @@ void TestWheelRenderer::theFirstFrameTakesTheBuildStartedAhead_data()
 {
     QTest::addColumn<QSize>("preparedFor");
     QTest::addColumn<qreal>("preparedRatio");
+    QTest::addColumn<bool>("shown"); // the window shows before it paints, taking the build in
     QTest::addColumn<bool>("taken");
 
-    QTest::newRow("its own size") << QSize(500, 500) << 1.0 << true;
-    QTest::newRow("another size") << QSize(800, 600) << 1.0 << false;
-    QTest::newRow("another pixel ratio") << QSize(500, 500) << 2.0 << false;
+    QTest::newRow("its own size") << QSize(500, 500) << 1.0 << false << true;
+    QTest::newRow("another size") << QSize(800, 600) << 1.0 << false << false;
+    QTest::newRow("another pixel ratio") << QSize(500, 500) << 2.0 << false << false;
+    QTest::newRow("its own size, taken in as it shows") << QSize(500, 500) << 1.0 << true << true;
+    // A window resized before it shows: the build taken in is for another
+    // size and has no wheel to stand in with.
+    QTest::newRow("another size, taken in as it shows") << QSize(800, 600) << 1.0 << true << true;
 }
 
 // The window starts building its first frame's cache while it is made. The
@@ -956,6 +961,7 @@ void TestWheelRenderer::theFirstFrameTakesTheBuildStartedAhead()
 {
     QFETCH(QSize, preparedFor);
     QFETCH(qreal, preparedRatio);
+    QFETCH(bool, shown);
     QFETCH(bool, taken);
     const QFont font = LabelFont::forTable(m_table);
     const QSize window(500, 500);
@@ -963,6 +969,8 @@ void TestWheelRenderer::theFirstFrameTakesTheBuildStartedAhead()
     WheelRendererProbe probe(renderer);
     QSignalSpy built(&renderer, &WheelRenderer::frameCacheReady);
     renderer.prepare(preparedFor, preparedRatio, counters(0, 0).ringDegreesPerStep);
+    if (shown)
+        renderer.finish();
 
     QImage frame = target(window);
     {

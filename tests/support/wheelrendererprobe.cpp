@@ -3,6 +3,7 @@
 
 #include "eventwait.h"
 
+#include <QCoreApplication>
 #include <QImage>
 
 WheelRendererProbe::Path WheelRendererProbe::paint(QPainter &painter, QSize size,
@@ -26,6 +27,12 @@ WheelRendererProbe::Path WheelRendererProbe::paintDecoded(QPainter &painter, QSi
 bool WheelRendererProbe::discDrawnAhead(qreal angle) const
 {
     return m_renderer.m_ahead.has(angle);
+}
+
+void WheelRendererProbe::waitForDrawing()
+{
+    EventWait::until([this] { return m_renderer.m_drawing.activeThreadCount() == 0; });
+    QCoreApplication::processEvents(); // what the last job posted
 }
 
 bool WheelRendererProbe::waitForDiscAhead(qreal angle)

@@ -52,6 +52,11 @@ public:
     // Waits until the disc drawn ahead at angle is drawn; false when none is
     // being drawn or it could not be.
     bool waitForDiscAhead(qreal angle);
+    // Waits until no drawing job runs and takes in what they delivered, by
+    // the event loop, as the time between two wheel steps allows: unlike
+    // waitForWork() it leaves the pool's threads as they are, for the next
+    // job to find one at hand as in the window.
+    void waitForDrawing();
     // Waits for the disc drawn ahead at angle and writes it into frame (the
     // background with the disc on top, inside the ring's band), as the wheel
     // step that shows it would; it is used up. False when there is none.
