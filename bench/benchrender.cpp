@@ -143,7 +143,7 @@ bool benchSize(QSize size, const PrizeTable &table, QTextStream &out)
             timeFrame(device, [&](QPainter &q) { renderer.paint(q, size, countersAt(frame, spin), table, font); });
         // Between two wheel steps of a spin the disc of the next one is drawn
         // ahead; untimed, as the window waits for its next tick meanwhile.
-        WheelRendererProbe(renderer).waitForWork();
+        WheelRendererProbe(renderer).waitForDrawing();
         return ms;
     };
     // The pictures decode in the background; the timings start once they are in.
@@ -265,7 +265,7 @@ int benchPhotos(const QString &program, bool phone, QTextStream &out)
     int firstFrameDecodes = 0;
     for (int i = 0; i < programFrames; ++i) {
         ms.push_back(timeFrame(device, [&](QPainter &p) { renderer.paint(p, size, countersAt(i, true), table, font); }));
-        probe.waitForWork();
+        probe.waitForDrawing();
         if (i == 0) {
             probe.waitForWork(); // the peak below includes the decodes and the frame cache
             firstFrameDecodes = probe.pictureDecodes();
