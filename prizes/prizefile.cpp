@@ -79,12 +79,29 @@ PrizeTable PrizeFile::load() const
         table.prizes[k].picture = PrizeTable::defaultPicture(k);
     }
     table.fontSize = PrizeTable::defaultFontSize;
+    read([&table](const QSettings &settings) {
+        for (int k = 0; k < PrizeTable::prizeCount; ++k) {
+            // A value QSettings reads as a list (an unquoted comma) reads as
+            // empty here, and so takes its default.
+            const QString name = settings.value(nameKey(k)).toString();
+            if (!name.isEmpty())
+                table.prizes[k].name = name;
+            const QString picture = settings.value(pictureKey(k)).toString();
+            if (!picture.isEmpty())
+                table.prizes[k].picture = picture;
+        }
+        table.fontSize = parseFontSize(settings.value(fontSizeKey).toString());
+    });
+    return table;
+}
 
+bool PrizeFile::read(const std::function<void(const QSettings &)> &use) const
+{
     // Only an ordinary file (possibly behind a link) is read: a pipe or a
     // device would block or read forever.
     const std::unique_ptr<QFile> file = FileProbe::openRegular(m_path);
     if (!file || file->size() > maxFileBytes)
-        return table;
+        return false;
     // Files this program writes are plain ASCII and are read in place. Any
     // other (a hand-edited one) is read from an escaped copy, so that its
     // characters come out the same whichever Qt version reads them.
@@ -95,26 +112,28 @@ PrizeTable PrizeFile::load() const
     if (!IniText::isAscii(bytes)) {
         escapedCopy = freshCopy(IniText::escaped(bytes));
         if (!escapedCopy)
-            return table;
+            return false;
         readFrom = escapedCopy->fileName();
     }
-
     const QSettings settings(readFrom, QSettings::IniFormat);
-    for (int k = 0; k < PrizeTable::prizeCount; ++k) {
-        // A value QSettings reads as a list (an unquoted comma) reads as
-        // empty here, and so takes its default.
-        const QString name = settings.value(nameKey(k)).toString();
-        if (!name.isEmpty())
-            table.prizes[k].name = name;
-        const QString picture = settings.value(pictureKey(k)).toString();
-        if (!picture.isEmpty())
-            table.prizes[k].picture = picture;
-    }
-    table.fontSize = parseFontSize(settings.value(fontSizeKey).toString());
-    return table;
+    use(settings);
+    return true;
 }
 
 bool PrizeFile::save(const PrizeTable &prizes, const QString &fontSizeText, QString *error) const
+{
+    return update(
+        [&](QMap<QString, QVariant> &values) {
+            for (int k = 0; k < PrizeTable::prizeCount; ++k) {
+                values.insert(nameKey(k), prizes.prizes[k].name);
+                values.insert(pictureKey(k), prizes.prizes[k].picture);
+            }
+            values.insert(fontSizeKey, fontSizeText);
+        },
+        error);
+}
+
+bool PrizeFile::update(const std::function<void(QMap<QString, QVariant> &)> &change, QString *error) const
 {
     // QSettings keeps a per-process cache of each file it has opened, and
     // changes it failed to write stay in that cache: the next QSettings on the
@@ -129,8 +148,11 @@ bool PrizeFile::save(const PrizeTable &prizes, const QString &fontSizeText, QStr
         copy.close();
         QMap<QString, QVariant> values;
         failure = permitted ? readExisting(target, copy.fileName(), values) : Failure::Write;
-        if (!failure && !writeValues(copy.fileName(), values, prizes, fontSizeText))
-            failure = Failure::Write;
+        if (!failure) {
+            change(values);
+            if (!writeValues(copy.fileName(), values))
+                failure = Failure::Write;
+        }
         if (!failure && !FileProbe::replace(copy.fileName(), target))
             failure = Failure::Replace;
         if (!failure)
@@ -204,14 +226,8 @@ std::optional<PrizeFile::Failure> PrizeFile::readExisting(const QString &target,
     return std::nullopt;
 }
 
-bool PrizeFile::writeValues(const QString &path, QMap<QString, QVariant> values, const PrizeTable &prizes,
-                            const QString &fontSizeText)
+bool PrizeFile::writeValues(const QString &path, const QMap<QString, QVariant> &values)
 {
-    for (int k = 0; k < PrizeTable::prizeCount; ++k) {
-        values.insert(nameKey(k), prizes.prizes[k].name);
-        values.insert(pictureKey(k), prizes.prizes[k].picture);
-    }
-    values.insert(fontSizeKey, fontSizeText);
     QSettings settings(path, QSettings::IniFormat);
     for (const QString &key : inWrittenOrder(values.keys()))
         settings.setValue(key, values.value(key));

@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <functional>
 #include <optional>
 
 class QSettings;
@@ -40,6 +41,14 @@ public:
     // a whole base-10 32-bit number gives 0.
     static int parseFontSize(const QString &text);
 
+    // The file as QSettings reads it, handed to use, for the keys of other
+    // sections; false, and use not called, where load() would find nothing.
+    bool read(const std::function<void(const QSettings &)> &use) const;
+    // Saves the file with change made to every value it holds, as save()
+    // saves it: the old file replaced only once the new one is whole, and
+    // left as it was, with a reason in *error, when that fails.
+    bool update(const std::function<void(QMap<QString, QVariant> &)> &change, QString *error = nullptr) const;
+
 private:
     // The step of a save that failed, which tells the operator what to mend.
     enum class Failure {
@@ -56,8 +65,7 @@ private:
     // Fills values, or says why they cannot be kept.
     static std::optional<Failure> readExisting(const QString &target, const QString &beside,
                                                QMap<QString, QVariant> &values);
-    static bool writeValues(const QString &path, QMap<QString, QVariant> values, const PrizeTable &prizes,
-                            const QString &fontSizeText);
+    static bool writeValues(const QString &path, const QMap<QString, QVariant> &values);
     static QStringList inWrittenOrder(QStringList keys);
     static bool normaliseInPlace(const QString &path);
     static bool holdsEverything(const QString &path, const QSettings &written);
