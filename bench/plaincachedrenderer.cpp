@@ -21,5 +21,5 @@ void PlainCachedRenderer::paint(QPainter &painter, QSize size, const WheelRender
         m_scaledFor = size;
         m_artwork = WheelScene::scaledFor(g);
     }
-    m_artwork.draw(painter, g, WheelRenderer::anglesAt(counters), table, pictures, labelFont);
+    m_artwork.draw(painter, g, WheelRenderer::anglesAt(counters), table, pictures, WheelScene::Gone(), labelFont);
 }

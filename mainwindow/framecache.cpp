@@ -85,7 +85,7 @@ bool FrameCache::Content::operator==(const Content &o) const
 
 bool FrameCache::Content::sameBesidesAngles(const Content &o) const
 {
-    if (fontSize != o.fontSize || font != o.font || pictures != o.pictures)
+    if (fontSize != o.fontSize || font != o.font || pictures != o.pictures || gone != o.gone)
         return false;
     for (int k = 0; k < PrizeTable::prizeCount; ++k)
         if (prizes[k].name != o.prizes[k].name || prizes[k].picture != o.prizes[k].picture)
@@ -326,7 +326,7 @@ void FrameCache::drawParts(const WheelGeometry &g, const WheelScene::Angles &ang
     if (!discInPlace)
         WheelScene::drawDisc(p, g, m_disc, angles.disc);
     WheelScene::drawBadgeAndPointer(p, g, m_badge, m_pointer);
-    WheelScene::drawLabels(p, g, angles.labels, table, pictures, labelFont);
+    WheelScene::drawLabels(p, g, angles.labels, table, pictures, m_content.gone, labelFont);
 }
 
 bool FrameCache::showRing(int angle)

@@ -59,6 +59,7 @@ public:
         QString font;
         std::array<PrizeTable::Prize, PrizeTable::prizeCount> prizes;
         std::array<qint64, PrizeTable::prizeCount> pictures {}; // QImage::cacheKey() of each picture drawn
+        WheelScene::Gone gone {};
 
         bool operator==(const Content &o) const;
         bool sameBesidesAngles(const Content &o) const;

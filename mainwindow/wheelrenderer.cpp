@@ -58,7 +58,7 @@ void WheelRenderer::finish()
 }
 
 WheelRenderer::Painted WheelRenderer::paint(QPainter &painter, QSize size, const Counters &c, const PrizeTable &table,
-                                            const QFont &labelFont)
+                                            const QFont &labelFont, const WheelScene::Gone &gone)
 {
     const WheelGeometry g = WheelGeometry::compute(size.width(), size.height(), table.fontSize);
     Frame frame { g, c, anglesAt(c), table, labelFont, {}, {} };
@@ -70,6 +70,7 @@ WheelRenderer::Painted WheelRenderer::paint(QPainter &painter, QSize size, const
     now.content.fontSize = table.fontSize;
     now.content.font = labelFont.key();
     now.content.prizes = table.prizes;
+    now.content.gone = gone;
     frame.pictures = fetchPictures(g, table, now.content);
     now.ringAngle = int(frame.angles.ring); // whole degrees, within a turn
     now.path = draw(wayFor(frame), painter, frame);
@@ -179,7 +180,8 @@ void WheelRenderer::drawLayers(QPainter &painter, const Frame &frame)
         m_layering->window = frame.g.window;
         m_layering->scaled = WheelScene::scaledFor(frame.g, m_layering->decoded);
     }
-    m_layering->scaled.draw(painter, frame.g, frame.angles, frame.table, frame.pictures, frame.labelFont);
+    m_layering->scaled.draw(painter, frame.g, frame.angles, frame.table, frame.pictures, frame.shown.content.gone,
+                            frame.labelFont);
 }
 
 // The window's first frame has nothing to stand in for it, and drawing

@@ -80,8 +80,9 @@ public:
     // unpainted until the frame cache prepare() started is built.
     void finish();
 
+    // Draws the frame, the prizes in gone marked as gone.
     Painted paint(QPainter &painter, QSize size, const Counters &counters, const PrizeTable &table,
-                  const QFont &labelFont);
+                  const QFont &labelFont, const WheelScene::Gone &gone = {});
 
     // The prize pictures the frames show; their signal tells when one is in.
     PictureCache &pictures() { return m_pictures; }

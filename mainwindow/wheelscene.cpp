@@ -4,12 +4,24 @@
 #include <QColor>
 #include <QFont>
 #include <QPainter>
+#include <QPen>
 #include <QTextOption>
 #include <QTransform>
+
+#include <algorithm>
 
 namespace {
 
 const QColor labelColour(0, 160, 230);
+// A prize gone: its name grey, its picture faint, a red stamp across it.
+const QColor goneNameColour(150, 150, 150);
+constexpr qreal gonePictureOpacity = 0.3;
+const QColor stampColour(215, 25, 32);
+const QColor stampFill(255, 255, 255, 215);
+constexpr qreal stampDegrees = -18;
+constexpr double stampWidth = 1.25; // of the picture's side
+constexpr double stampHeight = 0.46;
+constexpr double stampTextHeight = 0.64; // of the stamp's height
 // Each prize label sits one sector further on, whatever the wheel's step size.
 constexpr qreal labelSpacingDegrees = 45;
 // Laying out a name costs time in proportion to its length, at every wheel
@@ -39,14 +51,14 @@ WheelScene WheelScene::scaledFor(const WheelGeometry &g, const Decoded &decoded)
 }
 
 void WheelScene::draw(QPainter &painter, const WheelGeometry &g, const Angles &angles, const PrizeTable &table,
-                      const Pictures &pictures, const QFont &labelFont) const
+                      const Pictures &pictures, const Gone &gone, const QFont &labelFont) const
 {
     painter.save();
     drawBackground(painter, g, background);
     drawRing(painter, g, ring, angles.ring);
     drawDisc(painter, g, disc, angles.disc);
     drawBadgeAndPointer(painter, g, badge, pointer);
-    drawLabels(painter, g, angles.labels, table, pictures, labelFont);
+    drawLabels(painter, g, angles.labels, table, pictures, gone, labelFont);
     painter.restore();
 }
 
@@ -111,19 +123,49 @@ QString WheelScene::drawnName(const QString &name)
 }
 
 void WheelScene::drawLabels(QPainter &painter, const WheelGeometry &g, qreal angle, const PrizeTable &table,
-                            const Pictures &pictures, const QFont &labelFont)
+                            const Pictures &pictures, const Gone &gone, const QFont &labelFont)
 {
     painter.resetTransform();
     painter.translate(g.centre);
     painter.rotate(angle);
     painter.setFont(labelFont);
-    painter.setPen(labelColour);
     // Word wrap stays on; a name that does not fit is cut off at the band's edges.
     const QTextOption centred(Qt::AlignCenter);
     for (int k = 0; k < PrizeTable::prizeCount; ++k) {
         if (k != 0)
             painter.rotate(labelSpacingDegrees);
+        painter.setPen(gone[k] ? goneNameColour : labelColour);
         painter.drawText(g.nameBand, drawnName(table.prizes[k].name), centred);
+        if (!gone[k]) {
+            painter.drawImage(g.picture.topLeft(), pictures[k]);
+            continue;
+        }
+        painter.setOpacity(gonePictureOpacity);
         painter.drawImage(g.picture.topLeft(), pictures[k]);
+        painter.setOpacity(1);
+        drawGoneStamp(painter, g, labelFont);
     }
+}
+
+// Across the picture, turned a little as a stamp is, and smooth: it shows
+// only with rules set, where nothing asks for the wheel's unsmoothed look.
+void WheelScene::drawGoneStamp(QPainter &painter, const WheelGeometry &g, const QFont &labelFont)
+{
+    const double side = g.picture.width();
+    if (side < 1)
+        return;
+    const QRectF stamp(-side * stampWidth / 2, -side * stampHeight / 2, side * stampWidth, side * stampHeight);
+    QFont font = labelFont;
+    font.setBold(true);
+    font.setPixelSize(std::max(1, int(stamp.height() * stampTextHeight)));
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.translate(QRectF(g.picture).center());
+    painter.rotate(stampDegrees);
+    painter.setPen(QPen(stampColour, std::max(1.0, stamp.height() / 12)));
+    painter.setBrush(stampFill);
+    painter.drawRoundedRect(stamp, stamp.height() / 6, stamp.height() / 6);
+    painter.setFont(font);
+    painter.drawText(stamp, QStringLiteral("已抽完"), QTextOption(Qt::AlignCenter));
+    painter.restore();
 }

@@ -31,6 +31,8 @@ public:
     };
 
     using Pictures = std::array<QImage, PrizeTable::prizeCount>;
+    // The prizes none of which is left to draw.
+    using Gone = std::array<bool, PrizeTable::prizeCount>;
 
     // The artwork, each image at the size WheelGeometry gives its part; a
     // null image draws nothing.
@@ -47,18 +49,20 @@ public:
     // decoded scaled to g's sizes.
     static WheelScene scaledFor(const WheelGeometry &g, const Decoded &decoded = WheelScene::decoded());
 
-    // All layers, with the prizes' pictures given, leaving the painter's
-    // state as it was.
+    // All layers, with the prizes' pictures given and those gone marked,
+    // leaving the painter's state as it was.
     void draw(QPainter &painter, const WheelGeometry &g, const Angles &angles, const PrizeTable &table,
-              const Pictures &pictures, const QFont &labelFont) const;
+              const Pictures &pictures, const Gone &gone, const QFont &labelFont) const;
 
     static void drawBackground(QPainter &painter, const WheelGeometry &g, const QImage &background);
     static void drawRing(QPainter &painter, const WheelGeometry &g, const QImage &ring, qreal angle);
     static void drawDisc(QPainter &painter, const WheelGeometry &g, const QImage &disc, qreal angle);
     static void drawBadgeAndPointer(QPainter &painter, const WheelGeometry &g, const QImage &badge,
                                     const QImage &pointer);
+    // The names and pictures; a prize gone has both faded and 已抽完 stamped
+    // across its picture.
     static void drawLabels(QPainter &painter, const WheelGeometry &g, qreal angle, const PrizeTable &table,
-                           const Pictures &pictures, const QFont &labelFont);
+                           const Pictures &pictures, const Gone &gone, const QFont &labelFont);
 
     // Rows a strip for drawTurnedIntoRows() best has: at 3840 pixels wide a
     // quarter of a MiB, which stays in the cache while an image is turned
@@ -78,4 +82,5 @@ private:
     static void drawTurned(QPainter &painter, const WheelGeometry &g, const QImage &image, QPoint topLeft,
                            qreal angle);
     static QString drawnName(const QString &name);
+    static void drawGoneStamp(QPainter &painter, const WheelGeometry &g, const QFont &labelFont);
 };

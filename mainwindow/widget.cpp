@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "mainwindow/widget.h"
 
+#include "draw/prizedraw.h"
+#include "draw/recordwindow.h"
+#include "draw/ruleswindow.h"
 #include "mainwindow/labelfont.h"
 #include "mainwindow/wheelmotion.h"
 #include "prizes/form.h"
@@ -8,6 +11,10 @@
 #include "resources/stylesheets.h"
 #include "ui_widget.h"
 
+#include <QAction>
+#include <QDir>
+#include <QFileInfo>
+#include <QMessageBox>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QRandomGenerator>
@@ -45,6 +52,45 @@ Widget::Widget(QWidget *parent, QRandomGenerator *draws)
     // The frame cache for a new window size comes from a worker.
     connect(&m_renderer, &WheelRenderer::frameCacheReady, this, QOverload<>::of(&QWidget::update));
     connect(settingsWindow.get(), &Form::prizesSaved, this, &Widget::onPrizesSaved);
+
+    // The draw's rules and record sit beside the prize file.
+    m_draw = std::make_unique<PrizeDraw>(settingsWindow->prizeFile(), m_random);
+    connect(m_draw.get(), &PrizeDraw::changed, this, QOverload<>::of(&QWidget::update));
+    connect(m_draw.get(), &PrizeDraw::written, this, &Widget::onDrawWritten);
+    connect(settingsWindow.get(), &Form::rulesRequested, this, &Widget::showRules);
+    setupMenu();
+}
+
+// Everything beyond the wheel and its two buttons is behind the window's
+// right-click menu: the window looks as ever until it is opened.
+void Widget::setupMenu()
+{
+    setContextMenuPolicy(Qt::ActionsContextMenu);
+    auto *rules = new QAction(QStringLiteral("抽奖规则…"), this);
+    connect(rules, &QAction::triggered, this, &Widget::showRules);
+    addAction(rules);
+    auto *record = new QAction(QStringLiteral("抽奖记录…"), this);
+    connect(record, &QAction::triggered, this, &Widget::showRecord);
+    addAction(record);
+}
+
+void Widget::showRules()
+{
+    if (!m_rulesWindow)
+        m_rulesWindow = std::make_unique<RulesWindow>(*m_draw);
+    m_rulesWindow->showPrizes(settingsWindow->prizeTable());
+    m_rulesWindow->show();
+    m_rulesWindow->raise();
+    m_rulesWindow->activateWindow();
+}
+
+void Widget::showRecord()
+{
+    if (!m_recordWindow)
+        m_recordWindow = std::make_unique<RecordWindow>(*m_draw);
+    m_recordWindow->show();
+    m_recordWindow->raise();
+    m_recordWindow->activateWindow();
 }
 
 Widget::~Widget() = default;
@@ -79,11 +125,18 @@ void Widget::onRingTimeout()
 
 void Widget::on_pushButton_clicked()
 {
+    // With no rules set every prize is as likely as the next, drawn
+    // uniformly without the bias of a plain modulo.
+    QString refusal;
+    const std::optional<int> r = m_draw->start(&refusal);
+    if (!r) {
+        refuseSpin(refusal);
+        return;
+    }
     ui->pushButton->setEnabled(false);
-    // bounded() draws uniformly, without the bias of a plain modulo.
-    const int r = static_cast<int>(m_random->bounded(WheelMotion::sectorCount));
+    m_drawn = *r;
     resetAnimation();
-    m_spinSteps = WheelMotion::spinStepsForDraw(r);
+    m_spinSteps = WheelMotion::spinStepsForDraw(*r);
     m_counters.spinning = true;
     spinTimer.stop();
     spinTimer.setInterval(m_spinInterval);
@@ -102,8 +155,35 @@ void Widget::onSpinTimeout()
     if (WheelMotion::spinFinished(m_counters.wheelStep, m_spinSteps)) {
         spinTimer.stop();
         m_counters.spinning = false;
+        // Where the draw is recorded, the wheel spins again once its line is
+        // on the disk.
+        const QString name = settingsWindow->prizeTable().prizes[m_drawn].name;
+        m_awaitingRecord = m_draw->stop(m_drawn, name);
+        if (!m_awaitingRecord)
+            ui->pushButton->setEnabled(true);
+    }
+}
+
+void Widget::onDrawWritten(bool ok, const QString &what, const QString &reason)
+{
+    if (m_awaitingRecord) {
+        m_awaitingRecord = false;
         ui->pushButton->setEnabled(true);
     }
+    if (ok)
+        return;
+    const QString file = QDir::toNativeSeparators(QFileInfo(m_draw->recordPath()).absoluteFilePath());
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("抽奖记录未能写入"),
+                    QStringLiteral("%1\n\n这一行没有写进抽奖记录，请记下它。\n\n文件：%2\n原因：%3")
+                        .arg(what, file, reason),
+                    QMessageBox::Ok, this);
+    box.exec();
+}
+
+void Widget::refuseSpin(const QString &why)
+{
+    QMessageBox box(QMessageBox::Information, QStringLiteral("启动转盘"), why, QMessageBox::Ok, this);
+    box.exec();
 }
 
 void Widget::onPictureReady()
@@ -114,6 +194,8 @@ void Widget::onPictureReady()
 void Widget::onPrizesSaved()
 {
     m_renderer.pictures().recheck();
+    if (m_rulesWindow)
+        m_rulesWindow->showPrizes(settingsWindow->prizeTable());
     update();
 }
 
@@ -141,7 +223,8 @@ void Widget::paintEvent(QPaintEvent *event)
     // The settings window may have changed the size since the last frame.
     LabelFont::follow(labelFont, table);
     QPainter painter(this);
-    const WheelRenderer::Painted painted = m_renderer.paint(painter, size(), m_counters, table, labelFont);
+    const WheelRenderer::Painted painted = m_renderer.paint(painter, size(), m_counters, table, labelFont,
+                                                            m_draw->gone());
     // A frame can change beyond what the step asked to repaint (a picture
     // that finished decoding, a prize edited in the settings window); the
     // rest of the change reaches the screen with the next repaint.

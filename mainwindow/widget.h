@@ -11,6 +11,9 @@
 #include <memory>
 
 class Form;
+class PrizeDraw;
+class RecordWindow;
+class RulesWindow;
 
 namespace Ui {
 class Widget;
@@ -47,6 +50,11 @@ private:
     void onSpinTimeout();
     void onPictureReady();
     void onPrizesSaved();
+    void onDrawWritten(bool ok, const QString &what, const QString &reason);
+    void setupMenu();
+    void showRules();
+    void showRecord();
+    void refuseSpin(const QString &why);
 
     std::unique_ptr<Ui::Widget> ui;
     std::unique_ptr<Form> settingsWindow;
@@ -61,5 +69,11 @@ private:
 
     QRandomGenerator *m_random; // where the draws come from
     bool m_firstFrameTaken = false;
+    // The draw's rules and record; the prize the running spin stops on.
+    std::unique_ptr<PrizeDraw> m_draw;
+    int m_drawn = 0;
+    bool m_awaitingRecord = false; // the stop's line is on its way to the disk
+    std::unique_ptr<RulesWindow> m_rulesWindow;
+    std::unique_ptr<RecordWindow> m_recordWindow;
     WheelRenderer m_renderer;
 };

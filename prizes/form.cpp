@@ -32,6 +32,10 @@ Form::Form(QWidget *parent, const PrizeFile &file)
 
     // The style text lives in StyleSheets alone, which the main window shares.
     ui->pushButton_save->setStyleSheet(StyleSheets::button());
+    ui->pushButton_rules->setStyleSheet(StyleSheets::button());
+    // Outside the keyboard's round of the window's own widgets, which stays as
+    // it was; the wheel's right-click menu opens the rules too.
+    ui->pushButton_rules->setFocusPolicy(Qt::NoFocus);
     for (QToolButton *chooser : { ui->toolButton01, ui->toolButton11, ui->toolButton21, ui->toolButton31,
                                   ui->toolButton41, ui->toolButton51, ui->toolButton61, ui->toolButton71 })
         chooser->setStyleSheet(StyleSheets::toolButton());
@@ -118,6 +122,11 @@ void Form::on_pushButton_save_clicked()
     emit prizesSaved();
     confirmSaved();
     close();
+}
+
+void Form::on_pushButton_rules_clicked()
+{
+    emit rulesRequested();
 }
 
 void Form::confirmSaved()

@@ -28,6 +28,8 @@ public:
     ~Form() override;
 
     const PrizeTable &prizeTable() const { return m_table; }
+    // The prize file the table comes from, and the draw's rules with it.
+    const PrizeFile &prizeFile() const { return m_file; }
 
     void loadPrizes();
     // The font size goes to the file as typed; see PrizeFile::save().
@@ -37,6 +39,8 @@ public:
 signals:
     // The operator saved the prizes, and the table holds them.
     void prizesSaved();
+    // The operator asks for the rules of the draw.
+    void rulesRequested();
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -51,6 +55,7 @@ private slots:
     void on_toolButton61_clicked();
     void on_toolButton71_clicked();
     void on_pushButton_save_clicked();
+    void on_pushButton_rules_clicked();
 
 private:
     // The two editors of one line of the prize list: prize k's name and picture.

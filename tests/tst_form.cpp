@@ -2,6 +2,7 @@
 #include "byname.h"
 #include "filesizelimit.h"
 #include "markingtranslator.h"
+#include "modalhandler.h"
 #include "prizes/form.h"
 #include "readonlyfolder.h"
 #include "productinfo.h"
@@ -140,66 +141,6 @@ QString shownText(const QWidget *w)
         return editor->text();
     return QString();
 }
-
-// What the test saw of a modal window before dismissing it.
-struct ModalSeen
-{
-    bool seen = false;
-    QString className;
-    QString title;
-    QString text;
-    QMessageBox::Icon icon = QMessageBox::NoIcon;
-    QMessageBox::StandardButtons buttons;
-    bool yesIsDefault = false;
-    bool hasParent = true;
-    bool formVisible = false;
-};
-
-// Acts on the next modal window from inside its own exec() loop: a chain of
-// zero-delay single shots that fires as soon as the window is up, so no test
-// waits for a box. Pending shots die with the handler at the end of a test.
-class ModalHandler : public QObject
-{
-public:
-    using Action = std::function<void(QWidget *)>;
-
-    void arm(Action action)
-    {
-        QTimer::singleShot(0, this, [this, action]() {
-            QWidget *modal = QApplication::activeModalWidget();
-            if (!modal) {
-                arm(action);
-                return;
-            }
-            action(modal);
-        });
-    }
-
-    // Records a message box, then presses its Yes button.
-    void acceptBox(ModalSeen *seen, const QWidget *form)
-    {
-        arm([seen, form](QWidget *modal) {
-            seen->seen = true;
-            seen->className = QString::fromLatin1(modal->metaObject()->className());
-            seen->title = modal->windowTitle();
-            seen->hasParent = modal->parentWidget() != nullptr;
-            seen->formVisible = form->isVisible();
-            auto *box = qobject_cast<QMessageBox *>(modal);
-            if (!box) {
-                modal->close();
-                return;
-            }
-            seen->text = box->text();
-            seen->icon = box->icon();
-            seen->buttons = box->standardButtons();
-            seen->yesIsDefault = box->defaultButton() && box->defaultButton() == box->button(QMessageBox::Yes);
-            if (QAbstractButton *yes = box->button(QMessageBox::Yes))
-                yes->click();
-            else
-                box->accept();
-        });
-    }
-};
 
 enum class WriteFault { FileSizeLimit, FileSizeLimitFirstSave, FolderRemoved, FolderAtFilePath, ReadOnlyFolder };
 
@@ -424,8 +365,10 @@ void TestForm::backgroundIsTheScaledBuiltInImage()
     QCOMPARE(shot.size(), expected.size());
 
     // The strip between the prize rows and the advert label, left of the
-    // font-size label, and the margin above the rows show no child widget.
-    const QRect uncovered[] = { QRect(0, 277, 330, 33), QRect(0, 0, 480, 8), QRect(0, 0, 9, 276) };
+    // font-size label (but for the draw rules' button), and the margin above
+    // the rows show no child widget.
+    const QRect rulesButton = form.findChild<QPushButton *>(QStringLiteral("pushButton_rules"))->geometry();
+    const QRegion uncovered = QRegion(0, 277, 330, 33) - rulesButton + QRect(0, 0, 480, 8) + QRect(0, 0, 9, 276);
     for (const QRect &area : uncovered)
         QCOMPARE(shot.copy(area), expected.copy(area));
     // A second paint draws the same pixels from the kept copy.

@@ -293,6 +293,9 @@ private slots:
     void largePicturesAreReducedOnce();
     void phonePhotosShowAtTheirSectors();
 
+    void gonePrizesAreMarked_data();
+    void gonePrizesAreMarked();
+
     void fontSizeZeroHidesNames_data();
     void fontSizeZeroHidesNames();
     void hugeNameIsDrawnFromItsStart_data();
@@ -1454,6 +1457,71 @@ void TestWheelRenderer::phonePhotosShowAtTheirSectors()
         const QRgb wanted = k == 2 ? first : k == 5 ? second : FixtureColours::pictures[k];
         const QRgb drawn = frame.pixel(polar(g.centre, 45.0 * k, radius));
         QVERIFY2(near(drawn, wanted), qPrintable(QString("prize %1 shows %2").arg(k).arg(drawn, 8, 16)));
+    }
+}
+
+void TestWheelRenderer::gonePrizesAreMarked_data()
+{
+    QTest::addColumn<QSize>("window");
+    QTest::addColumn<qreal>("pixelRatio");
+    QTest::addColumn<int>("wheelStep");
+    QTest::addColumn<int>("goneMask");
+    QTest::newRow("500 x 500, the prize at the top gone") << QSize(500, 500) << 1.0 << 0 << 0x01;
+    QTest::newRow("500 x 500 at 1.5, every other one gone, a step on") << QSize(500, 500) << 1.5 << -1 << 0x55;
+    QTest::newRow("800 x 500, all gone, mid-spin") << QSize(800, 500) << 1.0 << -83 << 0xff;
+    QTest::newRow("333 x 617 at 1.5, one gone") << QSize(333, 617) << 1.5 << -5 << 0x20;
+    QTest::newRow("1920 x 1080, three gone") << QSize(1920, 1080) << 1.0 << -2 << 0x83;
+    QTest::newRow("120 x 120, too small for a cache") << QSize(120, 120) << 1.0 << 0 << 0x0f;
+}
+
+// A prize none of which is left shows as gone, in every frame the renderer
+// draws as the reference draws it, and plainly: the red stamp lies across
+// its picture, and across no other.
+void TestWheelRenderer::gonePrizesAreMarked()
+{
+    QFETCH(QSize, window);
+    QFETCH(qreal, pixelRatio);
+    QFETCH(int, wheelStep);
+    QFETCH(int, goneMask);
+    WheelScene::Gone gone {};
+    for (int k = 0; k < PrizeTable::prizeCount; ++k)
+        gone[k] = goneMask & (1 << k);
+    const QFont font = LabelFont::forTable(m_table);
+    const Counters c = counters(3, wheelStep);
+    WheelRenderer renderer;
+    WheelRendererProbe probe(renderer);
+    QImage frame = target(window, QImage::Format_RGB32, pixelRatio);
+    {
+        QPainter painter(&frame);
+        probe.paintDecoded(painter, window, c, m_table, font, gone);
+    }
+    QImage expected = target(window, QImage::Format_RGB32, pixelRatio);
+    {
+        QPainter painter(&expected);
+        ReferenceRenderer().paint(painter, window, c, m_table, font, gone);
+    }
+    QCOMPARE(differingPixels(frame, expected), 0);
+
+    // Readable where a hall would read it: pictures of some size.
+    const WheelGeometry g = geometryOf(window, m_table);
+    if (g.picture.width() < 32)
+        return;
+    const double radius = -QRectF(g.picture).center().y();
+    for (int position = 0; position < PrizeTable::prizeCount; ++position) {
+        const int k = ((position - wheelStep) % 8 + 8) % 8;
+        const QPoint centre = polar(g.centre, 45.0 * position, radius);
+        // The stamp's own red (not the first picture's), in a square of the
+        // picture's side about its centre.
+        int red = 0;
+        const int half = std::max(1, g.picture.width() / 2);
+        for (int y = centre.y() - half; y <= centre.y() + half; ++y)
+            for (int x = centre.x() - half; x <= centre.x() + half; ++x) {
+                const QRgb p = frame.pixel(QPointF(QPointF(x, y) * pixelRatio).toPoint());
+                red += FixtureColours::distance(p, qRgb(215, 25, 32)) < 30;
+            }
+        const int area = (2 * half + 1) * (2 * half + 1);
+        QVERIFY2(gone[k] ? red > area / 20 : red < area / 100,
+                 qPrintable(QString("prize %1: %2 red pixels of %3").arg(k).arg(red).arg(area)));
     }
 }
 

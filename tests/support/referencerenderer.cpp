@@ -43,7 +43,7 @@ QImage decodedAndScaled(const QString &path, QSize size)
 } // namespace
 
 void ReferenceRenderer::paint(QPainter &painter, QSize size, const WheelRenderer::Counters &counters,
-                              const PrizeTable &table, const QFont &labelFont) const
+                              const PrizeTable &table, const QFont &labelFont, const WheelScene::Gone &gone) const
 {
     const WheelGeometry g = WheelGeometry::compute(size.width(), size.height(), table.fontSize);
     WheelScene scene;
@@ -55,5 +55,5 @@ void ReferenceRenderer::paint(QPainter &painter, QSize size, const WheelRenderer
     WheelScene::Pictures pictures;
     for (int k = 0; k < PrizeTable::prizeCount; ++k)
         pictures[k] = decodedAndScaled(table.prizes[k].picture, g.picture.size());
-    scene.draw(painter, g, anglesAt(counters), table, pictures, labelFont);
+    scene.draw(painter, g, anglesAt(counters), table, pictures, gone, labelFont);
 }

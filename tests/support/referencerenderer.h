@@ -17,6 +17,7 @@ class QPainter;
 class ReferenceRenderer
 {
 public:
+    // The prizes in gone drawn as gone, as the renderer marks them.
     void paint(QPainter &painter, QSize size, const WheelRenderer::Counters &counters, const PrizeTable &table,
-               const QFont &labelFont) const;
+               const QFont &labelFont, const WheelScene::Gone &gone = {}) const;
 };

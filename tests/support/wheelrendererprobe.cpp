@@ -8,20 +8,22 @@
 
 WheelRendererProbe::Path WheelRendererProbe::paint(QPainter &painter, QSize size,
                                                    const WheelRenderer::Counters &counters,
-                                                   const PrizeTable &table, const QFont &labelFont)
+                                                   const PrizeTable &table, const QFont &labelFont,
+                                                   const WheelScene::Gone &gone)
 {
-    const WheelRenderer::Painted painted = m_renderer.paint(painter, size, counters, table, labelFont);
+    const WheelRenderer::Painted painted = m_renderer.paint(painter, size, counters, table, labelFont, gone);
     m_lastChange = painted.changed;
     return painted.path;
 }
 
 WheelRendererProbe::Path WheelRendererProbe::paintDecoded(QPainter &painter, QSize size,
                                                           const WheelRenderer::Counters &counters,
-                                                          const PrizeTable &table, const QFont &labelFont)
+                                                          const PrizeTable &table, const QFont &labelFont,
+                                                          const WheelScene::Gone &gone)
 {
-    paint(painter, size, counters, table, labelFont); // asks for the pictures and the cache still needed
+    paint(painter, size, counters, table, labelFont, gone); // asks for the pictures and the cache still needed
     waitForWork();
-    return paint(painter, size, counters, table, labelFont);
+    return paint(painter, size, counters, table, labelFont, gone);
 }
 
 bool WheelRendererProbe::discDrawnAhead(qreal angle) const

@@ -26,7 +26,7 @@ public:
 
     // Draws exactly what WheelRenderer::paint draws, and tells how.
     Path paint(QPainter &painter, QSize size, const WheelRenderer::Counters &counters, const PrizeTable &table,
-               const QFont &labelFont);
+               const QFont &labelFont, const WheelScene::Gone &gone = {});
     // Where the last frame painted through the probe differs from the one
     // before it, as the renderer told.
     QRegion lastChange() const { return m_lastChange; }
@@ -35,7 +35,7 @@ public:
     // started and paints again: the frame shows every picture that loads,
     // from the frame cache where it serves.
     Path paintDecoded(QPainter &painter, QSize size, const WheelRenderer::Counters &counters,
-                      const PrizeTable &table, const QFont &labelFont);
+                      const PrizeTable &table, const QFont &labelFont, const WheelScene::Gone &gone = {});
 
     // Waits until the picture decodes wanted are done; the next frame shows them.
     void waitForPictures() { m_pictures.waitForDecodes(); }

@@ -1,0 +1,283 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "draw/drawrecord.h"
+#include "draw/drawrules.h"
+#include "mainwindow/wheelmotion.h"
+#include "mainwindow/widget.h"
+#include "modalhandler.h"
+#include "prizes/form.h"
+#include "prizes/prizefile.h"
+#include "testfiles.h"
+#include "widgettestaccess.h"
+#include "workingfolder.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRandomGenerator>
+#include <QSettings>
+#include <QTableWidget>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+QWidget *topLevel(const QString &objectName)
+{
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->objectName() == objectName)
+            return w;
+    return nullptr;
+}
+
+QAction *menuAction(Widget &w, const QString &text)
+{
+    for (QAction *action : w.actions())
+        if (action->text() == text)
+            return action;
+    return nullptr;
+}
+
+} // namespace
+
+class TestDrawWindows : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void wheelMenuHoldsTheDrawWindows();
+    void settingsWindowOpensTheRules();
+    void rulesRefuseWhatCannotBeAndSayWhy_data();
+    void rulesRefuseWhatCannotBeAndSayWhy();
+    void chancesFollowTheTyping();
+    void savedRulesGoToTheirSection();
+    void nothingLeftRefusesTheSpin();
+    void startWaitsForTheRecord();
+    void recordWindowShowsTheRoundAndTakesBackTheLast();
+
+private:
+    QWidget *openRules(Widget &w);
+    // Spins to the stop, as the timers would, and waits for the record.
+    void spin(Widget &w);
+
+    std::unique_ptr<WorkingFolder> m_folder;
+    std::unique_ptr<ModalHandler> m_modals;
+};
+
+void TestDrawWindows::init()
+{
+    m_folder = std::make_unique<WorkingFolder>();
+    QVERIFY(m_folder->isValid());
+    m_modals = std::make_unique<ModalHandler>();
+}
+
+void TestDrawWindows::cleanup()
+{
+    m_modals.reset();
+    m_folder.reset();
+}
+
+QWidget *TestDrawWindows::openRules(Widget &w)
+{
+    QAction *rules = menuAction(w, QStringLiteral("抽奖规则…"));
+    if (!rules)
+        return nullptr;
+    rules->trigger();
+    return topLevel(QStringLiteral("RulesWindow"));
+}
+
+void TestDrawWindows::spin(Widget &w)
+{
+    auto *start = w.findChild<QPushButton *>(QStringLiteral("pushButton"));
+    QVERIFY(start->isEnabled());
+    start->click();
+    QVERIFY(WidgetTestAccess::spinTimer(w).isActive());
+    while (WidgetTestAccess::spinTimer(w).isActive())
+        WidgetTestAccess::spinTick(w);
+    QTRY_VERIFY(start->isEnabled());
+}
+
+// Everything the draw adds is behind the wheel's right-click menu; the window
+// itself is as it was.
+void TestDrawWindows::wheelMenuHoldsTheDrawWindows()
+{
+    Widget w;
+    QCOMPARE(w.contextMenuPolicy(), Qt::ActionsContextMenu);
+    QVERIFY(menuAction(w, QStringLiteral("抽奖规则…")));
+    QAction *record = menuAction(w, QStringLiteral("抽奖记录…"));
+    QVERIFY(record);
+    record->trigger();
+    QWidget *window = topLevel(QStringLiteral("RecordWindow"));
+    QVERIFY(window && window->isVisible());
+    QCOMPARE(window->windowTitle(), QStringLiteral("抽奖记录"));
+    QCOMPARE(w.findChildren<QPushButton *>().size(), 2);
+}
+
+void TestDrawWindows::settingsWindowOpensTheRules()
+{
+    Widget w;
+    Form *form = WidgetTestAccess::settings(w);
+    auto *rules = form->findChild<QPushButton *>(QStringLiteral("pushButton_rules"));
+    QVERIFY(rules);
+    // Clear of the specified widgets, which keep their places.
+    for (QWidget *other : form->findChildren<QWidget *>())
+        if (other != rules && other->parentWidget() == form && other->isVisibleTo(form))
+            QVERIFY2(!rules->geometry().intersects(other->geometry()), qPrintable(other->objectName()));
+    rules->click();
+    QWidget *window = topLevel(QStringLiteral("RulesWindow"));
+    QVERIFY(window && window->isVisible());
+    QCOMPARE(window->windowTitle(), QStringLiteral("抽奖规则"));
+    QCOMPARE(window->findChild<QLabel *>(QStringLiteral("label_name3"))->text(), QStringLiteral("华丽登场"));
+}
+
+void TestDrawWindows::rulesRefuseWhatCannotBeAndSayWhy_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("kept");
+    QTest::addColumn<QString>("reason");
+    const QString quantity = QStringLiteral("数量须为 0 到 99999 的整数，留空为不限。");
+    const QString weight = QStringLiteral("权重须为 0 到 1000 的整数，留空为 1。");
+    QTest::newRow("a minus sign") << "lineEdit_count2" << "3-" << "3" << quantity;
+    QTest::newRow("a sixth digit") << "lineEdit_count2" << "123456" << "12345" << quantity;
+    QTest::newRow("a letter") << "lineEdit_weight0" << "2x" << "2" << weight;
+    QTest::newRow("past 1000") << "lineEdit_weight0" << "1001" << "100" << weight;
+    QTest::newRow("1000 itself") << "lineEdit_weight0" << "1000" << "1000" << QString();
+}
+
+void TestDrawWindows::rulesRefuseWhatCannotBeAndSayWhy()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, typed);
+    QFETCH(QString, kept);
+    QFETCH(QString, reason);
+    Widget w;
+    QWidget *rules = openRules(w);
+    QVERIFY(rules);
+    auto *edit = rules->findChild<QLineEdit *>(field);
+    QTest::keyClicks(edit, typed);
+    QCOMPARE(edit->text(), kept);
+    QCOMPARE(rules->findChild<QLabel *>(QStringLiteral("label_hint"))->text().contains(reason), true);
+    if (reason.isEmpty())
+        QVERIFY(!rules->findChild<QLabel *>(QStringLiteral("label_hint"))->text().contains(QStringLiteral("须为")));
+}
+
+// The chance of each prize on the next spin follows what is typed, before
+// anything is saved.
+void TestDrawWindows::chancesFollowTheTyping()
+{
+    Widget w;
+    QWidget *rules = openRules(w);
+    QVERIFY(rules);
+    QCOMPARE(rules->findChild<QLabel *>(QStringLiteral("label_chance0"))->text(), QStringLiteral("12.5 %"));
+    const QStringList weights { "1", "2", "4", "0", "0", "0", "0", "0" };
+    for (int k = 0; k < 8; ++k)
+        QTest::keyClicks(rules->findChild<QLineEdit *>(QStringLiteral("lineEdit_weight%1").arg(k)), weights[k]);
+    const QStringList chances { "14.3 %", "28.6 %", "57.1 %", "0.0 %" };
+    for (int k = 0; k < 4; ++k)
+        QCOMPARE(rules->findChild<QLabel *>(QStringLiteral("label_chance%1").arg(k))->text(), chances[k]);
+    QTest::keyClicks(rules->findChild<QLineEdit *>(QStringLiteral("lineEdit_count2")), "0");
+    QCOMPARE(rules->findChild<QLabel *>(QStringLiteral("label_chance0"))->text(), QStringLiteral("33.3 %"));
+    QCOMPARE(rules->findChild<QLabel *>(QStringLiteral("label_left2"))->text(), QStringLiteral("0"));
+    QCOMPARE(rules->findChild<QLabel *>(QStringLiteral("label_left1"))->text(), QStringLiteral("不限"));
+    QVERIFY(!QFile::exists(QStringLiteral("peizhi.ini")));
+}
+
+void TestDrawWindows::savedRulesGoToTheirSection()
+{
+    Widget w;
+    QWidget *rules = openRules(w);
+    QVERIFY(rules);
+    QTest::keyClicks(rules->findChild<QLineEdit *>(QStringLiteral("lineEdit_count0")), "1");
+    QTest::keyClicks(rules->findChild<QLineEdit *>(QStringLiteral("lineEdit_weight5")), "7");
+    rules->findChild<QPushButton *>(QStringLiteral("pushButton_save"))->click();
+    QSettings file(QStringLiteral("peizhi.ini"), QSettings::IniFormat);
+    QCOMPARE(file.value(QStringLiteral("draw/count0")).toString(), QStringLiteral("1"));
+    QCOMPARE(file.value(QStringLiteral("draw/weight5")).toString(), QStringLiteral("7"));
+    QVERIFY(!file.contains(QStringLiteral("text/val_t0"))); // the prizes are the settings window's to write
+    QCOMPARE(PrizeFile().load().prizes[0].name, QStringLiteral("华丽登场"));
+}
+
+// When every prize is gone, the start button does not spin, and says why.
+void TestDrawWindows::nothingLeftRefusesTheSpin()
+{
+    DrawRules rules;
+    rules.quantity.fill(0);
+    QVERIFY(rules.saveTo(PrizeFile()));
+    Widget w;
+    auto *start = w.findChild<QPushButton *>(QStringLiteral("pushButton"));
+    ModalSeen seen;
+    m_modals->answerBox(&seen, QMessageBox::Ok);
+    start->click();
+    QVERIFY(seen.seen);
+    QCOMPARE(seen.text, QStringLiteral("奖品已全部抽完"));
+    QVERIFY(!WidgetTestAccess::spinTimer(w).isActive());
+    QVERIFY(start->isEnabled());
+    QVERIFY(!QFile::exists(QStringLiteral("jilu.csv")));
+}
+
+// With the record on, the wheel may spin again only once the stop's line is
+// on the disk: the button stays off until then.
+void TestDrawWindows::startWaitsForTheRecord()
+{
+    DrawRules rules;
+    rules.record = true;
+    QVERIFY(rules.saveTo(PrizeFile()));
+    QRandomGenerator random(12);
+    Widget w(nullptr, &random);
+    auto *start = w.findChild<QPushButton *>(QStringLiteral("pushButton"));
+    start->click();
+    while (WidgetTestAccess::spinTimer(w).isActive())
+        WidgetTestAccess::spinTick(w);
+    QVERIFY(!start->isEnabled()); // no event came in between: the line is not taken in yet
+    QTRY_VERIFY(start->isEnabled());
+    const DrawRecord::State record = DrawRecord(QStringLiteral("jilu.csv")).read();
+    QCOMPARE(record.lastNumber, 1);
+    QCOMPARE(record.round.front().prize, WidgetTestAccess::spinSteps(w) % WheelMotion::sectorCount);
+    QCOMPARE(record.round.front().name, QStringLiteral("华丽登场"));
+}
+
+void TestDrawWindows::recordWindowShowsTheRoundAndTakesBackTheLast()
+{
+    DrawRules rules;
+    rules.quantity.fill(2);
+    QVERIFY(rules.saveTo(PrizeFile()));
+    QRandomGenerator random(21);
+    Widget w(nullptr, &random);
+    spin(w);
+    spin(w);
+    menuAction(w, QStringLiteral("抽奖记录…"))->trigger();
+    QWidget *window = topLevel(QStringLiteral("RecordWindow"));
+    QVERIFY(window);
+    auto *table = window->findChild<QTableWidget *>(QStringLiteral("tableWidget_draws"));
+    QTRY_COMPARE(window->findChild<QLabel *>(QStringLiteral("label_chain"))->text(), QStringLiteral("记录完整"));
+    QCOMPARE(table->rowCount(), 2);
+    QCOMPARE(table->item(0, 0)->text(), QStringLiteral("2")); // newest first
+
+    auto *voidButton = window->findChild<QPushButton *>(QStringLiteral("pushButton_void"));
+    ModalSeen asked;
+    m_modals->answerBox(&asked, QMessageBox::Ok);
+    voidButton->click(); // no reason typed
+    QCOMPARE(asked.text, QStringLiteral("请先填写作废原因。"));
+    QCOMPARE(table->rowCount(), 2);
+
+    window->findChild<QLineEdit *>(QStringLiteral("lineEdit_reason"))->setText(QStringLiteral("误点"));
+    ModalSeen confirmed;
+    m_modals->answerBox(&confirmed, QMessageBox::Yes);
+    voidButton->click();
+    QVERIFY(confirmed.text.contains(QStringLiteral("作废第 2 次抽奖")));
+    QTRY_COMPARE(table->rowCount(), 3);
+    QCOMPARE(table->item(0, 2)->text(), QStringLiteral("作废"));
+    QVERIFY(table->item(0, 5)->text().contains(QStringLiteral("误点")));
+    const DrawRecord::State record = DrawRecord(QStringLiteral("jilu.csv")).read();
+    QCOMPARE(record.firstBrokenLine, 0);
+    QCOMPARE(record.lastDraw()->number, 1);
+}
+
+QTEST_MAIN(TestDrawWindows)
+#include "tst_drawwindows.moc"
