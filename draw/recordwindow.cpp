@@ -12,6 +12,8 @@
 #include <QShowEvent>
 #include <QUrl>
 
+#include <set>
+
 namespace {
 
 QString kindInWords(DrawRecord::Kind kind)
@@ -56,21 +58,27 @@ void RecordWindow::showRecord()
     ui->label_file->setText(QStringLiteral("记录文件：") + file);
     ui->pushButton_openFolder->setEnabled(record.exists);
 
+    std::set<int> voided;
+    for (const DrawRecord::Entry &e : record.round)
+        if (e.kind == DrawRecord::Kind::Void)
+            voided.insert(e.voided);
     QTableWidget *table = ui->tableWidget_draws;
     table->setRowCount(int(record.round.size()));
     int row = 0;
     for (auto it = record.round.rbegin(); it != record.round.rend(); ++it, ++row) {
         const DrawRecord::Entry &e = *it;
-        const QString note = e.kind == DrawRecord::Kind::Void
-            ? QStringLiteral("作废第 %1 次：%2").arg(e.voided).arg(e.reason)
-            : e.reason;
+        const QString note = e.kind == DrawRecord::Kind::Void ? QStringLiteral("作废第 %1 次：%2").arg(e.voided).arg(e.reason)
+            : voided.count(e.number)                          ? QStringLiteral("已作废")
+                                                              : e.reason;
         const QStringList cells { QString::number(e.number), e.time.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
                                   kindInWords(e.kind), QStringLiteral("奖项%1 %2").arg(e.prize + 1).arg(e.name),
                                   e.left ? QString::number(*e.left) : QStringLiteral("不限"), note };
         for (int column = 0; column < cells.size(); ++column)
             table->setItem(row, column, new QTableWidgetItem(cells[column]));
     }
-    table->resizeColumnsToContents();
+    // The last column takes what room is left.
+    for (int column = 0; column + 1 < table->columnCount(); ++column)
+        table->resizeColumnToContents(column);
     ui->pushButton_void->setEnabled(record.lastDraw().has_value() && !m_draw.writing());
 }
 

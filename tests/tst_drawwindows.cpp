@@ -274,6 +274,7 @@ void TestDrawWindows::recordWindowShowsTheRoundAndTakesBackTheLast()
     QTRY_COMPARE(table->rowCount(), 3);
     QCOMPARE(table->item(0, 2)->text(), QStringLiteral("作废"));
     QVERIFY(table->item(0, 5)->text().contains(QStringLiteral("误点")));
+    QCOMPARE(table->item(1, 5)->text(), QStringLiteral("已作废"));
     const DrawRecord::State record = DrawRecord(QStringLiteral("jilu.csv")).read();
     QCOMPARE(record.firstBrokenLine, 0);
     QCOMPARE(record.lastDraw()->number, 1);

@@ -19,6 +19,8 @@ PICTURES = [
     ("pic/7.ico", (20, 100, 100), []),
 ]
 PICTURE_SIDE = 64
+# The name every prize has until the operator names it.
+DEFAULT_NAME = "华丽登场"
 # JPEG may shift a solid colour by a few levels; the others are exact.
 COLOUR_TOLERANCE = 24
 
@@ -159,19 +161,19 @@ def _unescape_ini_value(raw):
     return text[1:] if text.startswith("@@") else text
 
 
-def read_prize_file(path):
-    """The section "text" of a prize file: key -> value text."""
-    values, section = {}, None
+def read_prize_file(path, section="text"):
+    """One section of a prize file ("text", the prizes, by default): key -> value text."""
+    values, current = {}, None
     with open(path, "rb") as f:
         for line in f.read().decode("utf-8").splitlines():
             line = line.strip()
             if not line or line.startswith(";"):
                 continue
             if line.startswith("[") and line.endswith("]"):
-                section = line[1:-1]
+                current = line[1:-1]
                 continue
             key, sep, raw = line.partition("=")
-            if sep and section == "text":
+            if sep and current == section:
                 values[key.strip()] = _unescape_ini_value(raw)
     return values
 

@@ -509,6 +509,100 @@ class EditTest(WheelTestCase):
         self.x.xdotool("type", "--delay", "20", text)
 
 
+class DrawTest(WheelTestCase):
+    """Counted prizes, from the rules window to the record, across a restart."""
+
+    def test_a_counted_prize_runs_out_and_stays_out(self):
+        fixtures.make_eight_format_pictures(self.workdir)
+        fixtures.write_prize_file(self.workdir, pictures=[p for p, _, _ in fixtures.PICTURES])
+        app = self.start()
+        wheel = WheelGeometry(500, 500)
+        self.assert_fixtures_around(wheel)
+        # The second prize (a blue picture) is the one counted; the stamp's red
+        # is far from every colour around it before it is gone.
+        self.assertLess(self.stamp_pixels(self.last_shot, wheel, 45), 5)
+
+        # One of the second prize, none of the others, typed into the rules
+        # window: focus starts in the first quantity, and Tab goes on to its
+        # weight, then to the next quantity; after the last weight come the
+        # record's box and 保存 (新一轮 is off with no rules yet).
+        rules = self.open_from_menu(1, "抽奖规则")
+        self.focus(rules)
+        keys = ["0", "Tab", "Tab", "1"] + ["Tab", "Tab", "0"] * 6 + ["Tab", "Tab", "Tab", "space"]
+        self.x.xdotool("key", "--delay", "30", *keys)
+        ini = os.path.join(self.workdir, "peizhi.ini")
+        wait_until(lambda: os.path.exists(ini) and "count7=0" in open(ini, encoding="ascii").read(), 5,
+                   "the rules in peizhi.ini")
+        rules_read = fixtures.read_prize_file(ini, section="draw")
+        self.assertEqual([rules_read.get(f"count{k}") for k in range(8)], ["0", "1"] + ["0"] * 6)
+        self.x.xdotool("windowclose", rules)
+        # Every prize but the second is gone already, and shows it.
+        gone = wheel.picture_side ** 2 // 12
+        self.wait_for_frame(lambda s: self.stamp_pixels(s, wheel, 0) > gone, "the gone mark on the first prize")
+        self.assertLess(self.stamp_pixels(self.last_shot, wheel, 45), 5, "the second prize marked gone")
+
+        # The one prize left is drawn, and shows as gone where it stops.
+        app.click(*START_BUTTON)
+        record = os.path.join(self.workdir, "jilu.csv")
+        wait_until(lambda: os.path.exists(record) and len(self.record_lines(record)) == 2, SPIN_TIMEOUT,
+                   "the draw recorded")
+        fields = self.record_lines(record)[1].split(",")
+        self.assertEqual(fields[2:6], ["抽奖", "2", fixtures.DEFAULT_NAME, "0"])
+        self.wait_for_frame(lambda s: self.stamp_pixels(s, wheel, 0) > gone and self.stamp_pixels(s, wheel, 45) > gone,
+                            "the prize drawn, at the top, marked gone")
+
+        # Nothing left: the start button says so and does not spin.
+        self.assert_start_refused(app, "奖品已全部抽完")
+
+        # After a restart the count comes from the record: still nothing left,
+        # and the wheel, back at its start, shows the second prize as gone.
+        app.stop()
+        app = self.start()
+        self.wait_for_frame(lambda s: self.stamp_pixels(s, wheel, 45) > gone, "the gone mark after a restart")
+        self.assert_start_refused(app, "奖品已全部抽完")
+        window = self.open_from_menu(2, "抽奖记录")
+        self.assertIn(window, app.windows())
+        self.assertEqual(len(self.record_lines(record)), 2)
+
+    def stamp_pixels(self, shot, wheel, angle):
+        """Pixels of the gone stamp's red about the picture at angle degrees from the top."""
+        cx, cy = wheel.picture_centre(angle)
+        half = wheel.picture_side // 2
+        return sum(1 for x in range(int(cx) - half, int(cx) + half) for y in range(int(cy) - half, int(cy) + half)
+                   if close(shot.pixel(x, y), (215, 25, 32), 30))
+
+    def record_lines(self, path):
+        with open(path, encoding="utf-8-sig") as f:
+            return [line.rstrip("\r\n") for line in f if line.strip()]
+
+    def focus(self, wid):
+        self.x.xdotool("windowfocus", "--sync", wid)
+        wait_until(lambda: self.x.xdotool("getwindowfocus", check=False) == str(wid), 3,
+                   "the window to take the keyboard")
+
+    def open_from_menu(self, entry, title):
+        """Opens the wheel's right-click menu and takes its entry-th entry by keyboard."""
+        app = self.app
+        before = set(app.windows())
+        self.x.xdotool("mousemove", "--window", app.main, 250, 250)
+        self.x.xdotool("click", 3)
+        time.sleep(0.5)
+        self.x.xdotool("key", "--delay", "50", *(["Down"] * entry), "Return")
+        return wait_until(lambda: next((w for w in app.windows() if w not in before and app.title(w) == title),
+                                       None), 5, f"the window {title}")
+
+    def assert_start_refused(self, app, text):
+        still = disc_signature(self.shot(), WheelGeometry(500, 500))
+        before = set(app.windows())
+        app.click(*START_BUTTON)
+        box = wait_until(lambda: next((w for w in app.windows() if w not in before), None), 5, "the refusal")
+        self.assertEqual(app.title(box), "启动转盘", text)
+        self.focus(box)
+        self.x.xdotool("key", "Return")
+        wait_until(lambda: box not in app.windows(), 5, "the refusal to close")
+        self.assertEqual(disc_signature(self.shot(), WheelGeometry(500, 500)), still, "the wheel turned")
+
+
 class ResizeTest(WheelTestCase):
     def test_wide_and_tiny_windows_keep_drawing(self):
         fixtures.make_eight_format_pictures(self.workdir)
