@@ -1,15 +1,15 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the tests that drive the worker threads (picture decodes, the frame
-# cache's build and the thread that helps it, the disc drawn ahead) with
-# ThreadSanitizer in build-tsan and runs them there. Any
-# report fails the run.
+# cache's build and the thread that helps it, the disc drawn ahead, the
+# record's writes) with ThreadSanitizer in build-tsan and runs them there.
+# Any report fails the run.
 # Qt itself is not instrumented; tools/sanitizers/tsan.supp names what that
 # makes it report wrongly. Extra arguments go to ctest.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 dir=build-tsan
-tests=(tst_imageformats tst_picturebudget tst_picturecache tst_wheelrenderer tst_offthread tst_spin fuzz_prizes_replay)
+tests=(tst_imageformats tst_picturebudget tst_picturecache tst_wheelrenderer tst_offthread tst_spin tst_draw tst_drawwindows fuzz_prizes_replay)
 
 # Configured every time: the targets are built by name, which would not
 # notice a test added since the last configure.
