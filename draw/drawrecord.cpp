@@ -4,7 +4,6 @@
 #include "platform/fileprobe.h"
 
 #include <QCryptographicHash>
-#include <QRegularExpression>
 #include <QStringList>
 
 #include <algorithm>
@@ -56,22 +55,6 @@ QString offsetText(int seconds)
         .arg(minutes % 60, 2, 10, QLatin1Char('0'));
 }
 
-QString timeText(const QDateTime &time)
-{
-    return time.toString(timeFormat) + QLatin1Char(' ') + offsetText(time.offsetFromUtc());
-}
-
-QDateTime timeOf(const QString &text)
-{
-    static const QRegularExpression form(QStringLiteral("^(.{19}) ([+-])(\\d\\d):(\\d\\d)$"));
-    const QRegularExpressionMatch m = form.match(text);
-    if (!m.hasMatch())
-        return QDateTime();
-    QDateTime time = QDateTime::fromString(m.captured(1), timeFormat);
-    const int offset = (m.captured(3).toInt() * 60 + m.captured(4).toInt()) * 60;
-    time.setOffsetFromUtc(m.captured(2) == QLatin1String("-") ? -offset : offset);
-    return time;
-}
 
 // A field as a spreadsheet reads it: quoted where it holds a comma or a
 // quote. A line end or another control character inside would split the
@@ -112,7 +95,7 @@ QByteArray contentOf(const DrawRecord::Entry &e)
     const bool prize = e.kind != DrawRecord::Kind::NewRound;
     const QStringList fields {
         QString::number(e.number),
-        timeText(e.time),
+        csvField(e.time),
         kindText(e.kind),
         prize ? QString::number(e.prize + 1) : QString(),
         prize ? csvField(e.name) : QString(),
@@ -134,7 +117,7 @@ std::optional<DrawRecord::Entry> entryOf(const QByteArray &content)
     const std::optional<DrawRecord::Kind> kind = kindOf(f[2]);
     if (!ok || !kind)
         return std::nullopt;
-    e.time = timeOf(f[1]);
+    e.time = f[1];
     e.kind = *kind;
     if (e.kind != DrawRecord::Kind::NewRound) {
         e.prize = f[3].toInt(&ok) - 1;
@@ -207,6 +190,9 @@ void DrawRecord::State::appended(const Entry &entry, const QByteArray &check, qi
     take(entry);
 }
 
+// Every line is checked against the one before; only this round's lines,
+// after the last new round, are read as entries: a night's record of some
+// 100 000 lines reads in a fraction of a second.
 DrawRecord::State DrawRecord::read() const
 {
     State s;
@@ -221,13 +207,16 @@ DrawRecord::State DrawRecord::read() const
     QByteArray bytes = file->read(maxReadBytes);
     if (s.tailOnly)
         bytes.remove(0, bytes.indexOf('\n') + 1); // the rest of a line begun before
+    const QByteArray newRound = kindText(Kind::NewRound).toUtf8();
+    std::vector<QByteArray> round; // the contents of this round's lines
     bool first = true;
     for (int start = 0; start < bytes.size();) {
         const int end = bytes.indexOf('\n', start);
-        QByteArray line = bytes.mid(start, (end < 0 ? bytes.size() : end) - start);
+        int length = (end < 0 ? bytes.size() : end) - start;
+        if (length > 0 && bytes.at(start + length - 1) == '\r')
+            --length;
+        const QByteArray line = QByteArray::fromRawData(bytes.constData() + start, length);
         start = end < 0 ? bytes.size() : end + 1;
-        if (line.endsWith('\r'))
-            line.chop(1);
         const int comma = line.lastIndexOf(',');
         const QByteArray written = line.mid(comma + 1); // the whole line where there is no comma
         if (end < 0) {
@@ -240,18 +229,37 @@ DrawRecord::State DrawRecord::read() const
         if (first && !s.tailOnly) {
             if (line != byteOrderMark + header() && s.firstBrokenLine == 0)
                 s.firstBrokenLine = s.lines;
-        } else {
-            const QByteArray content = comma < 0 ? QByteArray() : line.left(comma);
-            // In a file read from its end the first line's predecessor is not known.
-            if (!first && checkOf(s.lastCheck, content) != written && s.firstBrokenLine == 0)
-                s.firstBrokenLine = s.lines;
-            s.lastCheck = written;
-            if (const std::optional<Entry> e = entryOf(content))
-                s.take(*e);
+            first = false;
+            continue;
         }
+        const QByteArray content = comma < 0 ? QByteArray() : line.left(comma);
+        // In a file read from its end the first line's predecessor is not known.
+        if (!first && s.firstBrokenLine == 0 && checkOf(s.lastCheck, content) != written)
+            s.firstBrokenLine = s.lines;
         first = false;
+        s.lastCheck = written;
+        // The number, the time and the kind come first and hold no commas.
+        const QList<QByteArray> head = content.left(content.indexOf(',', content.indexOf(',', content.indexOf(',') + 1) + 1)).split(',');
+        bool numbered = false;
+        const int number = head.value(0).toInt(&numbered);
+        if (numbered)
+            s.lastNumber = number;
+        if (head.size() >= 3 && head.at(2) == newRound)
+            round.clear();
+        else
+            round.push_back(content);
     }
+    const int lastNumber = s.lastNumber;
+    for (const QByteArray &content : round)
+        if (const std::optional<Entry> e = entryOf(content))
+            s.take(*e);
+    s.lastNumber = lastNumber;
     return s;
+}
+
+QString DrawRecord::timeText(const QDateTime &time)
+{
+    return time.toString(timeFormat) + QLatin1Char(' ') + offsetText(time.offsetFromUtc());
 }
 
 QByteArray DrawRecord::bytesFor(const State &state, qint64 sizeAtOpen, Entry &entry, QByteArray *check)

@@ -26,7 +26,7 @@ public:
     struct Entry
     {
         int number = 0; // the line's running number
-        QDateTime time; // local, kept with its UTC offset
+        QString time;   // local, with its UTC offset: "2026-12-18 20:00:11 +08:00"
         Kind kind = Kind::Draw;
         int prize = -1; // 0 to 7: drawn, or the one a void gives back; -1 for a new round
         QString name;
@@ -84,6 +84,8 @@ public:
 
     // The words of the chain's state, as the record window shows them.
     static QString chainInWords(const State &state);
+    // time as a line gives it.
+    static QString timeText(const QDateTime &time);
 
 private:
     QString m_path;

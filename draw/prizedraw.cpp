@@ -70,7 +70,12 @@ bool PrizeDraw::setRules(const DrawRules &rules, QString *error)
 {
     if (!rules.saveTo(m_file, error))
         return false;
-    reload();
+    // The record is what it was; it is read only when it was not kept yet.
+    const bool wasRecording = m_rules.recording();
+    m_rules = DrawRules::loadFrom(m_file);
+    if (m_rules.recording() && !wasRecording)
+        m_record = m_recordFile.read();
+    emit changed();
     return true;
 }
 
@@ -198,7 +203,7 @@ std::shared_ptr<AppendFile> PrizeDraw::openRecord(QString *reason) const
 // once it is there.
 void PrizeDraw::append(std::shared_ptr<AppendFile> file, DrawRecord::Entry entry, const QString &what)
 {
-    entry.time = QDateTime::currentDateTime();
+    entry.time = DrawRecord::timeText(QDateTime::currentDateTime());
     QByteArray check;
     const QByteArray bytes = DrawRecord::bytesFor(m_record, file->sizeAtOpen(), entry, &check);
     m_writing = OffThread::run(

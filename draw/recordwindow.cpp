@@ -70,7 +70,7 @@ void RecordWindow::showRecord()
         const QString note = e.kind == DrawRecord::Kind::Void ? QStringLiteral("作废第 %1 次：%2").arg(e.voided).arg(e.reason)
             : voided.count(e.number)                          ? QStringLiteral("已作废")
                                                               : e.reason;
-        const QStringList cells { QString::number(e.number), e.time.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
+        const QStringList cells { QString::number(e.number), e.time.left(19),
                                   kindInWords(e.kind), QStringLiteral("奖项%1 %2").arg(e.prize + 1).arg(e.name),
                                   e.left ? QString::number(*e.left) : QStringLiteral("不限"), note };
         for (int column = 0; column < cells.size(); ++column)

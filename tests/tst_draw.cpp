@@ -557,7 +557,7 @@ void TestDraw::largeRecordIsReadFromItsEnd()
     QByteArray big;
     while (big.size() <= DrawRecord::maxReadBytes + (1 << 20)) {
         DrawRecord::Entry entry;
-        entry.time = QDateTime::currentDateTime();
+        entry.time = DrawRecord::timeText(QDateTime::currentDateTime());
         entry.prize = int(big.size() % PrizeTable::prizeCount);
         entry.name = QStringLiteral("奖品");
         QByteArray check;

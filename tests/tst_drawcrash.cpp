@@ -40,7 +40,10 @@ void TestDrawCrash::killedAtAnyMomentLosesNoDraw()
         QProcess process;
         process.start(tool, { dir.path(), QStringLiteral("100000") });
         QVERIFY2(process.waitForStarted(), qPrintable(process.errorString()));
-        QTest::qWait(int(random.bounded(20, 400)));
+        // Once it draws (a start under a sanitizer takes a while), at a moment
+        // of chance.
+        QVERIFY2(process.waitForReadyRead(30000), "the tool recorded nothing");
+        QTest::qWait(int(random.bounded(0, 300)));
         process.kill();
         QVERIFY(process.waitForFinished());
         const QString out = QString::fromUtf8(process.readAllStandardOutput());
