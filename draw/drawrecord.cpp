@@ -218,7 +218,8 @@ DrawRecord::State DrawRecord::read() const
         const QByteArray line = QByteArray::fromRawData(bytes.constData() + start, length);
         start = end < 0 ? bytes.size() : end + 1;
         const int comma = line.lastIndexOf(',');
-        const QByteArray written = line.mid(comma + 1); // the whole line where there is no comma
+        // Copies: line only borrows the bytes read, which go with this call.
+        const QByteArray written(line.constData() + comma + 1, length - comma - 1); // the whole line without a comma
         if (end < 0) {
             // Cut short: not counted, but the next line chains to what it says.
             s.halfLine = true;
@@ -232,7 +233,7 @@ DrawRecord::State DrawRecord::read() const
             first = false;
             continue;
         }
-        const QByteArray content = comma < 0 ? QByteArray() : line.left(comma);
+        const QByteArray content = comma < 0 ? QByteArray() : QByteArray(line.constData(), comma);
         // In a file read from its end the first line's predecessor is not known.
         if (!first && s.firstBrokenLine == 0 && checkOf(s.lastCheck, content) != written)
             s.firstBrokenLine = s.lines;
