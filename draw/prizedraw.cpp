@@ -138,6 +138,7 @@ std::optional<int> PrizeDraw::start(QString *refusal)
                                             reason);
             return std::nullopt;
         }
+        emit changed(); // the record takes no other line until this one's
     }
     return now.draw(*m_random);
 }
@@ -158,6 +159,8 @@ bool PrizeDraw::stop(int prize, const QString &name)
 
 void PrizeDraw::newRound()
 {
+    if (writing())
+        return;
     DrawRecord::Entry entry;
     entry.kind = DrawRecord::Kind::NewRound;
     QString reason;
@@ -170,7 +173,7 @@ void PrizeDraw::newRound()
 void PrizeDraw::voidLastDraw(const QString &reason)
 {
     const std::optional<DrawRecord::Entry> last = m_record.lastDraw();
-    if (!last)
+    if (!last || writing())
         return;
     DrawRecord::Entry entry;
     entry.kind = DrawRecord::Kind::Void;
@@ -208,11 +211,15 @@ void PrizeDraw::append(std::shared_ptr<AppendFile> file, DrawRecord::Entry entry
     const QByteArray bytes = DrawRecord::bytesFor(m_record, file->sizeAtOpen(), entry, &check);
     m_writing = OffThread::run(
         m_pool, m_home,
-        [file, bytes](const std::atomic<bool> &) {
+        [file = std::move(file), bytes](const std::atomic<bool> &) mutable {
+            // Closed before the result goes home, where the next line may open
+            // the file again at once: on Windows a handle of ours still open
+            // would keep that open out as if another program held the file.
+            const std::shared_ptr<AppendFile> open = std::move(file);
             Written w;
             AppendFile::Failure failure = AppendFile::Failure::None;
             QString systemReason;
-            w.ok = file->append(bytes, &failure, &systemReason);
+            w.ok = open->append(bytes, &failure, &systemReason);
             if (!w.ok)
                 w.reason = failureInWords(failure, systemReason);
             return w;

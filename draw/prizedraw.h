@@ -49,9 +49,10 @@ public:
     const DrawRecord::State &record() const { return m_record; }
     QString recordPath() const { return m_recordFile.path(); }
     QString prizeFilePath() const { return m_file.path(); }
-    // True while a line is on its way to the disk: until it is there the
-    // record takes no other.
-    bool writing() const { return bool(m_writing); }
+    // True from a spin's start until its line is on the disk, and while any
+    // other line is on its way: until then the record takes no other line (a
+    // void or a new round), which keeps the lines in the order they happened.
+    bool writing() const { return m_writing || m_open; }
 
     // How many of each prize are left: the quantity less this round's
     // draws; none for a prize without end.
@@ -69,9 +70,10 @@ public:
     // and written() follows.
     bool stop(int prize, const QString &name);
     // A new round: every quantity full again, the record of the last kept as
-    // it is. written() follows.
+    // it is. written() follows; nothing happens while writing().
     void newRound();
-    // Takes back the last draw of this round, for reason. written() follows.
+    // Takes back the last draw of this round, for reason. written() follows;
+    // nothing happens while writing().
     void voidLastDraw(const QString &reason);
 
 signals:

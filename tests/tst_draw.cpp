@@ -415,20 +415,32 @@ void TestDraw::voidsAndRoundsCount()
     QVERIFY(TestFiles::read(recordPath()).startsWith(before));
     QCOMPARE(*draw->left()[last.prize], 1);
     QCOMPARE(draw->record().lastDraw()->number, last.number - 1);
-    QVERIFY(draw->start(&refusal) == std::optional<int>(last.prize));
+    const std::optional<int> again = draw->start(&refusal);
+    QVERIFY(again == std::optional<int>(last.prize));
+
+    // While a spin's line is still to come, no other line goes in before it.
+    QVERIFY(draw->writing());
+    draw->newRound();
+    draw->voidLastDraw(QStringLiteral("太早"));
+    QVERIFY(draw->stop(*again, QStringLiteral("奖品")));
+    QVERIFY(waitWritten(written, 2));
+    QVERIFY(!draw->writing());
+    QCOMPARE(draw->record().lastNumber, 4);
 
     draw->newRound();
-    QVERIFY(waitWritten(written, 2));
+    QVERIFY(waitWritten(written, 3));
     QCOMPARE(draw->record().round.size(), std::size_t(0));
     QCOMPARE(*draw->left()[0], 1);
     QCOMPARE(*draw->left()[1], 1);
     const DrawRecord::State read = DrawRecord(recordPath()).read();
     QCOMPARE(read.firstBrokenLine, 0);
-    QCOMPARE(read.lastNumber, 4);
+    QCOMPARE(read.lastNumber, 5);
     const QList<QByteArray> lines = recordLines(recordPath());
     QVERIFY(lines.at(3).contains(QStringLiteral("作废").toUtf8()));
     QVERIFY(lines.at(3).contains(QStringLiteral("主持人误点").toUtf8()));
-    QVERIFY(lines.at(4).contains(QStringLiteral("新一轮").toUtf8()));
+    QVERIFY(lines.at(4).contains(QStringLiteral("抽奖").toUtf8()));
+    QVERIFY(!lines.at(4).contains(QStringLiteral("太早").toUtf8()));
+    QVERIFY(lines.at(5).contains(QStringLiteral("新一轮").toUtf8()));
 }
 
 void TestDraw::chainShowsTampering_data()
