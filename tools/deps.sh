@@ -25,6 +25,7 @@ packages=(
     qtbase5-dev qtbase5-dev-tools
     qt5-image-formats-plugins # GIF, JPEG and ICO come with Qt; TIFF, WebP, TGA, ICNS, WBMP from here
     fonts-wqy-microhei        # a CJK font, so the Chinese texts do not render as empty boxes
+    pkgconf libxcb-screensaver0-dev # the X server's screen saver, held off while the wheel shows
 )
 if [[ -n "$test" && -z "$windows" ]]; then
     packages+=(
