@@ -4,7 +4,10 @@
 #include "draw/prizedraw.h"
 #include "draw/recordwindow.h"
 #include "draw/ruleswindow.h"
+#include "mainwindow/cursorhider.h"
 #include "mainwindow/labelfont.h"
+#include "mainwindow/presenterkeys.h"
+#include "mainwindow/screenshow.h"
 #include "mainwindow/wheelmotion.h"
 #include "prizes/form.h"
 #include "productinfo.h"
@@ -15,9 +18,11 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QRandomGenerator>
+#include <QShortcut>
 #include <QShowEvent>
 
 Widget::Widget(QWidget *parent, QRandomGenerator *draws)
@@ -59,6 +64,7 @@ Widget::Widget(QWidget *parent, QRandomGenerator *draws)
     connect(m_draw.get(), &PrizeDraw::written, this, &Widget::onDrawWritten);
     connect(settingsWindow.get(), &Form::rulesRequested, this, &Widget::showRules);
     setupMenu();
+    setupKeys();
 }
 
 // Everything beyond the wheel and its two buttons is behind the window's
@@ -72,6 +78,62 @@ void Widget::setupMenu()
     auto *record = new QAction(QStringLiteral("抽奖记录…"), this);
     connect(record, &QAction::triggered, this, &Widget::showRecord);
     addAction(record);
+    m_show = new ScreenShow(*this);
+    m_cursor = new CursorHider(*this);
+    connect(m_show, &ScreenShow::fullScreenChanged, m_cursor, &CursorHider::setActive);
+}
+
+// A presenter clicker's keys, and the keyboard's, while this window is the
+// active one: the settings window is a window of its own, so that what is
+// typed there never reaches the wheel. F11 is the menu's 全屏.
+void Widget::setupKeys()
+{
+    for (const PresenterKeys::Binding &binding : PresenterKeys::bindings()) {
+        auto *shortcut = new QShortcut(binding.keys, this);
+        switch (binding.command) {
+        case PresenterKeys::Command::Spin:
+            connect(shortcut, &QShortcut::activated, this, &Widget::onSpinKey);
+            break;
+        case PresenterKeys::Command::EnterFullScreen:
+            connect(shortcut, &QShortcut::activated, m_show, [this] { m_show->enter(); });
+            break;
+        case PresenterKeys::Command::LeaveFullScreen:
+            connect(shortcut, &QShortcut::activated, m_show, &ScreenShow::leave);
+            break;
+        case PresenterKeys::Command::ToggleFullScreen:
+            delete shortcut;
+            break;
+        }
+    }
+}
+
+// Exactly a click on the start button, which is off while a spin runs and
+// while its stop's line goes to the record. Space and Enter spin wherever
+// the focus is: when the start button goes off for a spin, the focus moves
+// to 设置 by itself, and a clicker's Enter must not open the settings.
+void Widget::onSpinKey()
+{
+    if (ui->pushButton->isEnabled())
+        ui->pushButton->click();
+}
+
+void Widget::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton)
+        m_show->toggle();
+    else
+        QWidget::mouseDoubleClickEvent(event);
+}
+
+// The screen stays awake while the window shows: hidden or minimized, the
+// system's idle rules apply again.
+void Widget::onVisibilityChanged(QWindow::Visibility visibility)
+{
+    if (visibility == QWindow::Hidden || visibility == QWindow::Minimized)
+        m_awake.release();
+    else
+        m_awake.hold();
+    m_show->followWindowState();
 }
 
 void Widget::showRules()
@@ -213,6 +275,8 @@ void Widget::showEvent(QShowEvent *event)
     if (!m_firstFrameTaken) {
         m_firstFrameTaken = true;
         m_renderer.finish();
+        // The native window is there from the first show on.
+        connect(windowHandle(), &QWindow::visibilityChanged, this, &Widget::onVisibilityChanged);
     }
     QWidget::showEvent(event);
 }

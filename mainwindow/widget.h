@@ -2,18 +2,22 @@
 #pragma once
 
 #include "mainwindow/wheelrenderer.h"
+#include "platform/screenawake.h"
 
 #include <QFont>
 #include <QRandomGenerator>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 
 #include <memory>
 
+class CursorHider;
 class Form;
 class PrizeDraw;
 class RecordWindow;
 class RulesWindow;
+class ScreenShow;
 
 namespace Ui {
 class Widget;
@@ -34,6 +38,9 @@ public:
 protected:
     void showEvent(QShowEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
+    // A double-click on the wheel takes it into full screen, or out; Qt has
+    // no signal for it.
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
 
 private slots:
     void on_pushButton_clicked();
@@ -55,6 +62,9 @@ private:
     void showRules();
     void showRecord();
     void refuseSpin(const QString &why);
+    void setupKeys();
+    void onSpinKey();
+    void onVisibilityChanged(QWindow::Visibility visibility);
 
     std::unique_ptr<Ui::Widget> ui;
     std::unique_ptr<Form> settingsWindow;
@@ -75,5 +85,8 @@ private:
     bool m_awaitingRecord = false; // the stop's line is on its way to the disk
     std::unique_ptr<RulesWindow> m_rulesWindow;
     std::unique_ptr<RecordWindow> m_recordWindow;
+    ScreenShow *m_show = nullptr;     // a child: full screen and the menu's screens
+    CursorHider *m_cursor = nullptr;  // a child: no cursor over a full-screen show
+    ScreenAwake m_awake;              // held while the window shows
     WheelRenderer m_renderer;
 };
