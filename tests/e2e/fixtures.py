@@ -56,9 +56,10 @@ def make_default_pictures(workdir):
         solid_picture(os.path.join(workdir, f"pic/{k}.png"), rgb)
 
 
-def write_prize_file(workdir, pictures=None, names=None, font_size=None):
-    """Writes ./peizhi.ini by hand, as an operator might (plain ASCII values)."""
-    lines = ["[text]"]
+def write_prize_file(workdir, pictures=None, names=None, font_size=None, draw=None):
+    """Writes ./peizhi.ini by hand, as an operator might (plain ASCII values);
+    draw: the keys of the draw's own section, if any."""
+    lines = (["[draw]"] + [f"{key}={value}" for key, value in draw.items()] if draw else []) + ["[text]"]
     for k in range(8):
         if names is not None:
             lines.append(f"val_t{k}={names[k]}")

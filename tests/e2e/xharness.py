@@ -165,13 +165,16 @@ class Image:
 class App:
     """The program under test, started in its own working folder."""
 
-    def __init__(self, xserver, binary, workdir, log_path):
+    def __init__(self, xserver, binary, workdir, log_path, extra_env=None):
         self.x = xserver
         self.workdir = workdir
         self.log_path = log_path
         env = dict(xserver.env, QT_QPA_PLATFORM="xcb", LC_ALL="C.UTF-8",
                    XDG_RUNTIME_DIR=os.path.dirname(log_path))
         env.pop("QT_QPA_PLATFORMTHEME", None)
+        # No session bus but one a test gives: the desktop's would see its calls.
+        env.pop("DBUS_SESSION_BUS_ADDRESS", None)
+        env.update(extra_env or {})
         self._log = open(log_path, "wb")
         self.proc = subprocess.Popen([os.path.abspath(binary)], cwd=workdir, env=env, stdin=subprocess.DEVNULL,
                                      stdout=self._log, stderr=subprocess.STDOUT,

@@ -44,6 +44,11 @@ void WidgetTestAccess::setRingStep(Widget &w, int step)
     w.m_counters.ringStep = step;
 }
 
+ScreenAwake &WidgetTestAccess::screenAwake(Widget &w)
+{
+    return w.m_awake;
+}
+
 WheelRenderer &WidgetTestAccess::renderer(Widget &w)
 {
     return w.m_renderer;

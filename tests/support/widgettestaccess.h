@@ -8,6 +8,7 @@
 class Form;
 class QRandomGenerator;
 class QTimer;
+class ScreenAwake;
 class Widget;
 
 // The one way tests reach inside the main window, beyond what a user has
@@ -32,6 +33,9 @@ public:
 
     // Puts the ring counter at an extreme value.
     static void setRingStep(Widget &w, int step);
+
+    // What keeps the screen awake while the window shows.
+    static ScreenAwake &screenAwake(Widget &w);
 
     // What draws the window's frames.
     static WheelRenderer &renderer(Widget &w);

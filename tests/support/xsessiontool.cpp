@@ -1,0 +1,89 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// What the end-to-end tests ask of the X server beyond xdotool's reach:
+//
+//   xsessiontool saver        prints the screen saver's state: "on", "off"
+//                             or "disabled", and the idle time in ms
+//   xsessiontool close WID    asks the window to close as a window manager
+//                             does (WM_DELETE_WINDOW), which xdotool cannot
+//                             without a window manager
+#include <xcb/screensaver.h>
+#include <xcb/xcb.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace {
+
+xcb_atom_t atom(xcb_connection_t *c, const char *name)
+{
+    xcb_intern_atom_reply_t *reply =
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr);
+    const xcb_atom_t a = reply ? reply->atom : XCB_ATOM_NONE;
+    std::free(reply);
+    return a;
+}
+
+int saver(xcb_connection_t *c, xcb_window_t root)
+{
+    xcb_screensaver_query_info_reply_t *info =
+        xcb_screensaver_query_info_reply(c, xcb_screensaver_query_info(c, root), nullptr);
+    if (!info) {
+        std::fprintf(stderr, "no MIT-SCREEN-SAVER extension\n");
+        return 1;
+    }
+    const char *state = info->state == XCB_SCREENSAVER_STATE_ON    ? "on"
+                        : info->state == XCB_SCREENSAVER_STATE_OFF ? "off"
+                                                                   : "disabled";
+    std::printf("%s %u\n", state, info->ms_since_user_input);
+    std::free(info);
+    return 0;
+}
+
+int close(xcb_connection_t *c, xcb_window_t window)
+{
+    xcb_client_message_event_t event {};
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 32;
+    event.window = window;
+    event.type = atom(c, "WM_PROTOCOLS");
+    event.data.data32[0] = atom(c, "WM_DELETE_WINDOW");
+    event.data.data32[1] = XCB_CURRENT_TIME;
+    // Checked: the answer is a round trip, after which the event has
+    // surely gone out before the connection closes.
+    xcb_generic_error_t *error = xcb_request_check(
+        c, xcb_send_event_checked(c, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char *>(&event)));
+    if (error) {
+        std::fprintf(stderr, "no window %u\n", window);
+        std::free(error);
+        return 1;
+    }
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    const std::string command = argc > 1 ? argv[1] : "";
+    if (command != "saver" && !(command == "close" && argc > 2)) {
+        std::fprintf(stderr, "usage: xsessiontool saver | close WINDOW-ID\n");
+        return 2;
+    }
+    int screenNumber = 0;
+    xcb_connection_t *c = xcb_connect(nullptr, &screenNumber);
+    if (xcb_connection_has_error(c)) {
+        std::fprintf(stderr, "cannot reach the X server\n");
+        return 1;
+    }
+    xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(c));
+    for (int k = 0; k < screenNumber; ++k)
+        xcb_screen_next(&screens);
+    const int result = command == "saver"
+        ? saver(c, screens.data->root)
+        : close(c, static_cast<xcb_window_t>(std::strtoul(argv[2], nullptr, 0)));
+    xcb_disconnect(c);
+    return result;
+}
