@@ -31,7 +31,9 @@ if [[ -n "$test" && -z "$windows" ]]; then
     packages+=(
         qt6-base-dev qt6-image-formats-plugins   # the same sources are tested against Qt 6 too
         xvfb xdotool imagemagick x11-utils xauth # the end-to-end tests drive a real window
-        x11-xserver-utils python3               # xmodmap binds keys for typed Chinese; the e2e driver
+        x11-xserver-utils python3               # xmodmap binds keys for typed Chinese, xset, xrandr; the e2e driver
+        dbus-daemon                             # a session bus of the tests' own, for the screen kept awake
+        xserver-xorg-core xserver-xorg-video-dummy # an X server with two monitors: a laptop and a projector
         desktop-file-utils dpkg-dev lintian file fakeroot
         clang libclang-rt-dev                   # sanitizers and the fuzz target; the runtime matches the default clang
     )

@@ -14,8 +14,10 @@ import hashlib
 import os
 import re
 import shutil
+import subprocess
 import sys
 import tempfile
+import threading
 import time
 import unittest
 
@@ -24,9 +26,14 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import fixtures  # noqa: E402
 from wheelgeometry import (SECTOR_COLOURS, LABEL_COLOUR, WheelGeometry, close,  # noqa: E402
                            colour_name, hue_saturation_value, luminance, rotate)
-from xharness import App, XServer, wait_until  # noqa: E402
+from xharness import App, XServer, stop_process, wait_until  # noqa: E402
+import xorgdummy  # noqa: E402
 
 BINARY = os.environ.get("WHEEL_BINARY", "")
+# What the tests of the screen kept awake ask the X server and the session
+# bus with (tests/support); the Linux build's only.
+XSESSIONTOOL = os.environ.get("WHEEL_XSESSIONTOOL", "")
+SCREENSAVER_SERVICE = os.environ.get("WHEEL_SCREENSAVER_SERVICE", "")
 CONTACT_NUMBER = os.environ.get("WHEEL_CONTACT_NUMBER", "")
 PRODUCT_TITLE = "Zorvani转盘抽奖工具(图文版) BY Kelmaro QQ:" + CONTACT_NUMBER
 ARTIFACTS = os.environ.get("WHEEL_E2E_ARTIFACTS", "")
@@ -113,8 +120,8 @@ class WheelTestCase(unittest.TestCase):
         self.app = None
         self.last_shot = None
 
-    def start(self):
-        self.app = App(self.x, BINARY, self.workdir, os.path.join(self.tmp, "app.log"))
+    def start(self, extra_env=None):
+        self.app = App(self.x, BINARY, self.workdir, os.path.join(self.tmp, "app.log"), extra_env)
         self.addCleanup(self.keep_artifacts)
         self.addCleanup(self.app.stop)
         self.app.wait_main_window(FIRST_FRAME_TIMEOUT)
@@ -153,6 +160,60 @@ class WheelTestCase(unittest.TestCase):
             signatures.add(ring_signature(self.shot(), geometry))
             time.sleep(0.03)
         self.assertGreater(len(signatures), 1, "the ring of lights does not turn")
+
+    def assert_centred_at_top(self, shot, wheel, rgb):
+        side = wheel.picture_side
+        left, top = wheel.to_window(wheel.picture.x, wheel.picture.y)
+        middle_y = top + side // 2
+        inside = [(left + 1, middle_y), (left + side - 2, middle_y), (left + side // 2, top + 1),
+                  (left + side // 2, top + side - 2)]
+        outside = [(left - 3, middle_y), (left + side + 2, middle_y)]
+        for x, y in inside:
+            self.assertTrue(close(shot.pixel(x, y), rgb, fixtures.COLOUR_TOLERANCE), f"({x},{y}) inside")
+        for x, y in outside:
+            self.assertFalse(close(shot.pixel(x, y), rgb, fixtures.COLOUR_TOLERANCE), f"({x},{y}) outside")
+
+    def first_row_editors(self, form):
+        """Middles of the first row's two editors, found as white fields in the top row."""
+        def find():
+            shot = self.shot(form)
+            for y in range(8, 50):
+                runs, start = [], None
+                for x in range(shot.width):
+                    white = min(shot.pixel(x, y)) >= 245
+                    if white and start is None:
+                        start = x
+                    elif not white and start is not None:
+                        if x - start >= 40:
+                            runs.append((start, x))
+                        start = None
+                if len(runs) == 2:
+                    return [((a + b) // 2, y) for a, b in runs]
+            return None
+        return wait_until(find, 5, "the first row's editors")
+
+    def replace_text(self, form, point, text):
+        self.app.click(point[0], point[1], wid=form)
+        self.x.xdotool("key", "ctrl+a")
+        self.x.xdotool("type", "--delay", "20", text)
+
+    def record_lines(self, path):
+        with open(path, encoding="utf-8-sig") as f:
+            return [line.rstrip("\r\n") for line in f if line.strip()]
+
+    def placed(self, wid):
+        """Where a window stands and how large it is: x, y, width, height."""
+        g = self.app.geometry(wid)
+        return g and self.place_of(g)
+
+    @staticmethod
+    def place_of(g):
+        return g["x"], g["y"], g["width"], g["height"]
+
+    def focus(self, wid):
+        self.x.xdotool("windowfocus", "--sync", wid)
+        wait_until(lambda: self.x.xdotool("getwindowfocus", check=False) == str(wid), 3,
+                   "the window to take the keyboard")
 
 
 class StartupTest(WheelTestCase):
@@ -346,19 +407,6 @@ class SpinTest(WheelTestCase):
         app.click(*START_BUTTON)
         self.wait_for_frame(lambda s: disc_signature(s, wheel) != stopped, "a second spin", 2.0)
 
-    def assert_centred_at_top(self, shot, wheel, rgb):
-        side = wheel.picture_side
-        left, top = wheel.to_window(wheel.picture.x, wheel.picture.y)
-        middle_y = top + side // 2
-        inside = [(left + 1, middle_y), (left + side - 2, middle_y), (left + side // 2, top + 1),
-                  (left + side // 2, top + side - 2)]
-        outside = [(left - 3, middle_y), (left + side + 2, middle_y)]
-        for x, y in inside:
-            self.assertTrue(close(shot.pixel(x, y), rgb, fixtures.COLOUR_TOLERANCE), f"({x},{y}) inside")
-        for x, y in outside:
-            self.assertFalse(close(shot.pixel(x, y), rgb, fixtures.COLOUR_TOLERANCE), f"({x},{y}) outside")
-
-
 class EditTest(WheelTestCase):
     NEW_NAME = "特等奖 Grand"
     NEW_PICTURE = "图片/一等奖.png"
@@ -484,31 +532,6 @@ class EditTest(WheelTestCase):
                 return wid
         return None
 
-    def first_row_editors(self, form):
-        """Middles of the first row's two editors, found as white fields in the top row."""
-        def find():
-            shot = self.shot(form)
-            for y in range(8, 50):
-                runs, start = [], None
-                for x in range(shot.width):
-                    white = min(shot.pixel(x, y)) >= 245
-                    if white and start is None:
-                        start = x
-                    elif not white and start is not None:
-                        if x - start >= 40:
-                            runs.append((start, x))
-                        start = None
-                if len(runs) == 2:
-                    return [((a + b) // 2, y) for a, b in runs]
-            return None
-        return wait_until(find, 5, "the first row's editors")
-
-    def replace_text(self, form, point, text):
-        self.app.click(point[0], point[1], wid=form)
-        self.x.xdotool("key", "ctrl+a")
-        self.x.xdotool("type", "--delay", "20", text)
-
-
 class DrawTest(WheelTestCase):
     """Counted prizes, from the rules window to the record, across a restart."""
 
@@ -571,15 +594,6 @@ class DrawTest(WheelTestCase):
         return sum(1 for x in range(int(cx) - half, int(cx) + half) for y in range(int(cy) - half, int(cy) + half)
                    if close(shot.pixel(x, y), (215, 25, 32), 30))
 
-    def record_lines(self, path):
-        with open(path, encoding="utf-8-sig") as f:
-            return [line.rstrip("\r\n") for line in f if line.strip()]
-
-    def focus(self, wid):
-        self.x.xdotool("windowfocus", "--sync", wid)
-        wait_until(lambda: self.x.xdotool("getwindowfocus", check=False) == str(wid), 3,
-                   "the window to take the keyboard")
-
     def open_from_menu(self, entry, title):
         """Opens the wheel's right-click menu and takes its entry-th entry by keyboard."""
         app = self.app
@@ -628,6 +642,243 @@ class ResizeTest(WheelTestCase):
         self.assertTrue(app.alive())
         app.resize(500, 500)
         self.assert_fixtures_around(WheelGeometry(500, 500), what="the wheel after the tiny window")
+
+
+# What a presenter clicker's forward button sends (PageDown, or Right or
+# Down), and a keyboard's Space and Enter, the keypad's among them.
+SPIN_KEYS = ["Next", "Right", "Down", "space", "Return", "KP_Enter"]
+
+
+class SessionBus:
+    """A session bus of the test's own with the stand-in screen saver service,
+    whose calls are read as it prints them."""
+
+    def __init__(self, folder):
+        self.address = "unix:path=" + os.path.join(folder, "bus")
+        self.daemon = subprocess.Popen(
+            ["dbus-daemon", "--session", "--nofork", "--nosyslog", "--address=" + self.address, "--print-address"],
+            stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, stdin=subprocess.DEVNULL)
+        self.daemon.stdout.readline()  # printed once it listens
+        self.service = None
+        self.calls = []
+
+    def start_service(self):
+        self.service = subprocess.Popen([SCREENSAVER_SERVICE], env=dict(os.environ, DBUS_SESSION_BUS_ADDRESS=self.address),
+                                        stdout=subprocess.PIPE, stdin=subprocess.DEVNULL, text=True)
+        if self.service.stdout.readline().strip() != "ready":
+            raise RuntimeError("the screen saver service did not take its name")
+        threading.Thread(target=self._read, args=(self.service.stdout,), daemon=True).start()
+
+    def _read(self, stream):
+        for line in stream:
+            self.calls.append(line.strip())
+
+    def stop(self):
+        stop_process(self.service)
+        stop_process(self.daemon)
+
+
+class ShowTest(WheelTestCase):
+    """A draw night: the clicker's keys, full screen and back, the screen kept awake."""
+
+    def test_each_spin_key_spins_once_and_ends_centred(self):
+        fixtures.make_eight_format_pictures(self.workdir)
+        # The record counts the spins: one line a spin, whatever keys come during it.
+        fixtures.write_prize_file(self.workdir, pictures=[p for p, _, _ in fixtures.PICTURES],
+                                  draw={"record": "true"})
+        app = self.start()
+        wheel = WheelGeometry(500, 500)
+        self.assert_fixtures_around(wheel)
+        record = os.path.join(self.workdir, "jilu.csv")
+        for spins, key in enumerate(SPIN_KEYS, 1):
+            home = disc_signature(self.last_shot, wheel)
+            self.focus(app.main)
+            self.x.xdotool("key", key)
+            pressed = time.monotonic()
+            self.wait_for_frame(lambda s: disc_signature(s, wheel) != home, f"{key} to start the wheel", 2.0)
+            # Every spin key again while it turns: the start button is off, and so are they.
+            self.x.xdotool("key", "--delay", "150", *SPIN_KEYS)
+            wait_until(lambda: os.path.exists(record) and len(self.record_lines(record)) == spins + 1,
+                       SPIN_TIMEOUT, f"the spin of {key} recorded")
+            stopped = self.wait_until_still(wheel)
+            self.assertGreaterEqual(stopped - pressed, SHORTEST_SPIN, f"the spin of {key} ended early")
+            first = fixture_at(self.last_shot, wheel, 0)
+            self.assertIsNotNone(first, f"no prize whole under the pointer after {key}")
+            self.assert_centred_at_top(self.last_shot, wheel, fixtures.PICTURES[first][1])
+            # The prize recorded is the one the wheel shows.
+            self.assertEqual(self.record_lines(record)[-1].split(",")[3], str(first + 1))
+        self.assertEqual(len(self.record_lines(record)), len(SPIN_KEYS) + 1)
+
+    def wait_until_still(self, wheel):
+        """When the wheel stopped, once it has stood still for STILL_FOR."""
+        position, still_since = None, time.monotonic()
+        deadline = still_since + SPIN_TIMEOUT
+        while True:
+            current = disc_signature(self.shot(), wheel)
+            now = time.monotonic()
+            if current != position:
+                position, still_since = current, now
+            elif now - still_since >= STILL_FOR:
+                return still_since
+            if now > deadline:
+                self.fail(f"the wheel did not stop within {SPIN_TIMEOUT} s")
+
+    def test_typing_in_the_settings_window_does_not_spin(self):
+        fixtures.make_eight_format_pictures(self.workdir)
+        fixtures.write_prize_file(self.workdir, pictures=[p for p, _, _ in fixtures.PICTURES])
+        app = self.start()
+        wheel = WheelGeometry(500, 500)
+        self.assert_fixtures_around(wheel)
+        home = disc_signature(self.last_shot, wheel)
+        app.click(*SETTINGS_BUTTON)
+        form = app.window_of_size(*FORM_SIZE)
+        name_editor, _ = self.first_row_editors(form)
+        self.replace_text(form, name_editor, "a b c")
+        self.x.xdotool("key", "--delay", "50", "Return", "KP_Enter", "Next", "space", "F11", "F5")
+        deadline = time.monotonic() + 2.0
+        while time.monotonic() < deadline:
+            self.assertEqual(disc_signature(self.shot(), wheel), home, "the wheel turned")
+        self.assertEqual(app.geometry(app.main)["width"], 500, "the wheel went full screen")
+        self.assertIn(form, app.windows())
+
+    def test_full_screen_and_back(self):
+        fixtures.make_eight_format_pictures(self.workdir)
+        fixtures.write_prize_file(self.workdir, pictures=[p for p, _, _ in fixtures.PICTURES])
+        app = self.start()
+        self.assert_fixtures_around(WheelGeometry(500, 500))
+        before = app.geometry(app.main)
+        width, height = (int(v) for v in self.x.xdotool("getdisplaygeometry").split())
+        double_click = ["mousemove", "--window", app.main, 300, 300, "click", "--repeat", 2, "--delay", 80, 1]
+        ways = {"F11": ["key", "F11"], "F5": ["key", "F5"], "Shift+F5": ["key", "shift+F5"],
+                "Esc": ["key", "Escape"], "double-click": double_click}
+        for into, out in (("F11", "F11"), ("F5", "Esc"), ("double-click", "double-click"), ("Shift+F5", "Esc")):
+            with self.subTest(into=into, out=out):
+                self.focus(app.main)
+                self.x.xdotool(*ways[into])
+                wait_until(lambda: self.placed(app.main) == (0, 0, width, height), 5, f"{into} to fill the screen")
+                full = WheelGeometry(width, height)
+                self.assert_fixtures_around(full, what=f"the wheel full screen after {into}")
+                self.assert_ring_turns(full)
+                self.x.xdotool(*ways[out])
+                wait_until(lambda: self.placed(app.main) == self.place_of(before), 5, f"{out} to bring it back")
+                self.assert_fixtures_around(WheelGeometry(500, 500), what=f"the wheel back after {out}")
+
+    @unittest.skipIf(not XSESSIONTOOL, "the X session tool is the Linux build's (WHEEL_XSESSIONTOOL)")
+    def test_x_screen_saver_stays_off_while_the_wheel_shows(self):
+        fixtures.make_default_pictures(self.workdir)
+        self.x.run("xset", "s", "2", "2")
+
+        def saver():
+            return self.x.run(XSESSIONTOOL, "saver").stdout.decode().split()[0]
+        # Seen to start on its own first: 2 s without input.
+        wait_until(lambda: saver() == "on", 10, "the X screen saver to start before the program")
+        app = self.start()
+        wait_until(lambda: saver() == "off", 3, "the saver to go off as the wheel shows")
+        seen = []
+        showing = time.monotonic()
+        while time.monotonic() - showing < 10:
+            seen.append(saver())
+            time.sleep(0.25)
+        self.assertEqual(set(seen), {"off"}, "the saver started while the wheel showed")
+        self.x.run(XSESSIONTOOL, "close", str(app.main))
+        wait_until(lambda: not app.alive(), 10, "the program to end")
+        wait_until(lambda: saver() == "on", 6, "the saver to start again after the program")
+
+    @unittest.skipIf(not SCREENSAVER_SERVICE, "the stand-in service is the Linux build's (WHEEL_SCREENSAVER_SERVICE)")
+    def test_desktop_is_asked_while_the_wheel_shows(self):
+        fixtures.make_default_pictures(self.workdir)
+        for service_first in (True, False):
+            with self.subTest(service_first=service_first):
+                bus = SessionBus(self.tmp)
+                self.addCleanup(bus.stop)
+                if service_first:
+                    bus.start_service()
+                app = self.start({"DBUS_SESSION_BUS_ADDRESS": bus.address})
+                if not service_first:
+                    time.sleep(0.5)
+                    bus.start_service()  # the desktop's service comes up after the program
+                wait_until(lambda: bus.calls, 5, "the Inhibit")
+                time.sleep(1.0)
+                self.assertEqual(len(bus.calls), 1, bus.calls)
+                inhibit = bus.calls[0].split(" ", 3)
+                self.assertEqual(inhibit[0], "Inhibit")
+                self.assertEqual(inhibit[2:], [os.path.basename(BINARY), "转盘正在展示"])
+                # Closed as a window manager closes it: the program ends, and lets go as it does.
+                self.x.run(XSESSIONTOOL, "close", str(app.main))
+                wait_until(lambda: not app.alive(), 10, "the program to end")
+                self.assertEqual(app.proc.returncode, 0)
+                wait_until(lambda: len(bus.calls) >= 2, 2, "the UnInhibit")
+                self.assertEqual(bus.calls, [bus.calls[0], "UnInhibit " + inhibit[1]])
+                bus.stop()
+
+
+class ScreensTest(WheelTestCase):
+    """A laptop and a projector: the menu's screens, one unplugged and plugged in again."""
+
+    def setUp(self):
+        why = xorgdummy.unavailable()
+        if why:
+            self.skipTest(why)
+        super().setUp()
+        self.x.stop()
+        self.x = xorgdummy.XorgDummy()
+        self.addCleanup(self.x.stop)
+
+    def test_the_projector_entry_puts_the_wheel_full_screen_there(self):
+        fixtures.make_eight_format_pictures(self.workdir)
+        fixtures.write_prize_file(self.workdir, pictures=[p for p, _, _ in fixtures.PICTURES])
+        app = self.start()
+        self.assert_fixtures_around(WheelGeometry(500, 500))
+        before = app.geometry(app.main)
+        _, width, height = xorgdummy.PROJECTOR
+        projector = (xorgdummy.LAPTOP[1], 0, width, height)
+        two = self.menu_height()
+
+        # The menu's fifth entry (after the two windows and 全屏) is the second screen.
+        self.take_menu_entry(5)
+        wait_until(lambda: self.placed(app.main) == projector, 5, "the wheel full screen on the projector")
+        self.assert_fixtures_around(WheelGeometry(width, height), what="the wheel on the projector")
+        self.assert_ring_turns(WheelGeometry(width, height))
+
+        # Unplugged: back on the laptop at its own size, not full screen, and
+        # the menu one entry shorter.
+        self.x.unplug_projector()
+        wait_until(lambda: self.placed(app.main) == self.place_of(before), 5,
+                   "the wheel back on the laptop")
+        self.assert_fixtures_around(WheelGeometry(500, 500), what="the wheel back on the laptop")
+        one = self.menu_height()
+        self.assertGreater(two - one, 10, f"menu {two} px high with two screens, {one} px with one")
+
+        # Plugged in again: listed again, and the wheel goes there again, then
+        # to the laptop's screen by its own entry.
+        self.x.plug_projector()
+        wait_until(lambda: self.menu_height() == two, 5, "the projector listed again")
+        self.take_menu_entry(5)
+        wait_until(lambda: self.placed(app.main) == projector, 5, "the wheel on the projector again")
+        self.take_menu_entry(4)
+        laptop = (0, 0, xorgdummy.LAPTOP[1], xorgdummy.LAPTOP[2])
+        wait_until(lambda: self.placed(app.main) == laptop, 5, "the wheel full screen on the laptop")
+        self.assert_fixtures_around(WheelGeometry(*laptop[2:]), what="the wheel full screen on the laptop")
+
+    def open_menu(self):
+        app = self.app
+        before = set(app.windows())
+        self.x.xdotool("mousemove", "--window", app.main, 250, 250)
+        self.x.xdotool("click", 3)
+        return wait_until(lambda: next((w for w in app.windows() if w not in before), None), 5, "the menu")
+
+    def menu_height(self):
+        menu = self.open_menu()
+        height = self.app.geometry(menu)["height"]
+        self.x.xdotool("key", "Escape")
+        wait_until(lambda: menu not in self.app.windows(), 5, "the menu to close")
+        return height
+
+    def take_menu_entry(self, entry):
+        menu = self.open_menu()
+        time.sleep(0.3)
+        self.x.xdotool("key", "--delay", "50", *(["Down"] * entry), "Return")
+        wait_until(lambda: menu not in self.app.windows(), 5, "the menu to close")
 
 
 if __name__ == "__main__":
