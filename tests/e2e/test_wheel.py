@@ -128,6 +128,14 @@ class WheelTestCase(unittest.TestCase):
         self.app.move(*MAIN_WINDOW_PLACE)
         return self.app
 
+    def start_with_fixture_pictures(self, **prize_file):
+        """The program on the eight fixture pictures, once they show at 500 x 500."""
+        fixtures.make_eight_format_pictures(self.workdir)
+        fixtures.write_prize_file(self.workdir, pictures=[p for p, _, _ in fixtures.PICTURES], **prize_file)
+        app = self.start()
+        self.assert_fixtures_around(WheelGeometry(500, 500))
+        return app
+
     def shot(self, wid=None):
         self.last_shot = self.app.screenshot(wid)
         return self.last_shot
@@ -682,13 +690,9 @@ class ShowTest(WheelTestCase):
     """A draw night: the clicker's keys, full screen and back, the screen kept awake."""
 
     def test_each_spin_key_spins_once_and_ends_centred(self):
-        fixtures.make_eight_format_pictures(self.workdir)
         # The record counts the spins: one line a spin, whatever keys come during it.
-        fixtures.write_prize_file(self.workdir, pictures=[p for p, _, _ in fixtures.PICTURES],
-                                  draw={"record": "true"})
-        app = self.start()
+        app = self.start_with_fixture_pictures(draw={"record": "true"})
         wheel = WheelGeometry(500, 500)
-        self.assert_fixtures_around(wheel)
         record = os.path.join(self.workdir, "jilu.csv")
         for spins, key in enumerate(SPIN_KEYS, 1):
             home = disc_signature(self.last_shot, wheel)
@@ -724,11 +728,8 @@ class ShowTest(WheelTestCase):
                 self.fail(f"the wheel did not stop within {SPIN_TIMEOUT} s")
 
     def test_typing_in_the_settings_window_does_not_spin(self):
-        fixtures.make_eight_format_pictures(self.workdir)
-        fixtures.write_prize_file(self.workdir, pictures=[p for p, _, _ in fixtures.PICTURES])
-        app = self.start()
+        app = self.start_with_fixture_pictures()
         wheel = WheelGeometry(500, 500)
-        self.assert_fixtures_around(wheel)
         home = disc_signature(self.last_shot, wheel)
         app.click(*SETTINGS_BUTTON)
         form = app.window_of_size(*FORM_SIZE)
@@ -742,10 +743,7 @@ class ShowTest(WheelTestCase):
         self.assertIn(form, app.windows())
 
     def test_full_screen_and_back(self):
-        fixtures.make_eight_format_pictures(self.workdir)
-        fixtures.write_prize_file(self.workdir, pictures=[p for p, _, _ in fixtures.PICTURES])
-        app = self.start()
-        self.assert_fixtures_around(WheelGeometry(500, 500))
+        app = self.start_with_fixture_pictures()
         before = app.geometry(app.main)
         width, height = (int(v) for v in self.x.xdotool("getdisplaygeometry").split())
         double_click = ["mousemove", "--window", app.main, 300, 300, "click", "--repeat", 2, "--delay", 80, 1]
@@ -825,10 +823,7 @@ class ScreensTest(WheelTestCase):
         self.addCleanup(self.x.stop)
 
     def test_the_projector_entry_puts_the_wheel_full_screen_there(self):
-        fixtures.make_eight_format_pictures(self.workdir)
-        fixtures.write_prize_file(self.workdir, pictures=[p for p, _, _ in fixtures.PICTURES])
-        app = self.start()
-        self.assert_fixtures_around(WheelGeometry(500, 500))
+        app = self.start_with_fixture_pictures()
         before = app.geometry(app.main)
         _, width, height = xorgdummy.PROJECTOR
         projector = (xorgdummy.LAPTOP[1], 0, width, height)
