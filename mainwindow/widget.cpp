@@ -155,7 +155,13 @@ void Widget::showRecord()
     m_recordWindow->activateWindow();
 }
 
-Widget::~Widget() = default;
+Widget::~Widget()
+{
+    // The window hides as QWidget's destructor runs, after this one's
+    // members have gone: the screen is let go by its own destructor.
+    if (QWindow *native = windowHandle())
+        disconnect(native, nullptr, this, nullptr);
+}
 
 void Widget::resetAnimation()
 {
