@@ -12,7 +12,8 @@
 // bare blit): what the window system alone costs a transition.
 // WHAT is pictures (every prize another picture, from FOLDER), font (the
 // label size 16 <-> 28) or both. Output, once the window has closed: one
-// line per event, "exposed MS", "frame MS PAINT-MS", "resize MS WxH", "save MS WHAT",
+// line per event, "exposed MS", "frame MS PAINT-MS", "fullscreen MS on|off" (F11, which
+// resizes the window too), "resize MS WxH", "save MS WHAT",
 // and "built MS" when a frame cache for a new size was taken in: from the
 // next frame on, frames are exact again.
 
@@ -107,6 +108,8 @@ int main(int argc, char **argv)
     out << "exposed " << frameClock.firstExposed << "\n";
     for (std::size_t i = 0; i < frameClock.frames.size(); ++i)
         out << "frame " << frameClock.frames[i] << ' ' << frameClock.paints[i] << "\n";
+    for (const auto &[at, full] : frameClock.fullScreen)
+        out << "fullscreen " << at << ' ' << (full ? "on" : "off") << "\n";
     for (const FrameClock::Resize &r : frameClock.resizes)
         out << "resize " << r.at << ' ' << r.size.width() << 'x' << r.size.height() << "\n";
     for (const qint64 at : built)

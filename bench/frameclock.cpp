@@ -12,6 +12,11 @@ bool FrameClock::eventFilter(QObject *watched, QEvent *event)
         firstExposed = m_clock.elapsed();
     if (event->type() == QEvent::Resize && qobject_cast<QWidget *>(watched))
         resizes.push_back({ m_clock.elapsed(), static_cast<QResizeEvent *>(event)->size() });
+    if (event->type() == QEvent::WindowStateChange && qobject_cast<QWidget *>(watched)) {
+        const bool full = static_cast<QWidget *>(watched)->isFullScreen();
+        if (fullScreen.empty() ? full : fullScreen.back().second != full)
+            fullScreen.emplace_back(m_clock.elapsed(), full);
+    }
     if (event->type() == QEvent::Paint && !m_inPaint && qobject_cast<QWidget *>(watched)) {
         // Let the window paint now, so that the time taken is the frame's end.
         m_inPaint = true;

@@ -5,12 +5,14 @@
 #include <QObject>
 #include <QSize>
 
+#include <utility>
 #include <vector>
 
 class QEvent;
 
 // Times the end of every paint event of a window it filters, the window's
-// first exposure, and each resize that reaches it, on one clock. The window
+// first exposure, each resize that reaches it and each change into or out
+// of full screen, on one clock. The window
 // itself is unchanged: it paints as it always does, inside the filter.
 class FrameClock : public QObject
 {
@@ -26,6 +28,8 @@ public:
     std::vector<qint64> frames; // ms since start at which each frame was finished
     std::vector<qint64> paints; // ms each frame took to paint
     std::vector<Resize> resizes;
+    // When the window went full screen (true) or back (false).
+    std::vector<std::pair<qint64, bool>> fullScreen;
     qint64 firstExposed = -1;
 
 protected:

@@ -2,8 +2,9 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # The wheel window through the moments its screen changes, under Xvfb: its
 # start at 500 x 500, a resize to a large window and back (xdotool
-# windowsize, as a maximize on a projector does), and saves that change
-# every picture, the label size or both, at QT_SCALE_FACTOR 1, 1.5 and 2.
+# windowsize, as a maximize on a projector does), saves that change every
+# picture, the label size or both, and full screen on the 3840 x 2200
+# screen by F11 and back by F11 again, at QT_SCALE_FACTOR 1, 1.5 and 2.
 # For each it prints the first frame's delay, when frames are exact again
 # after a new size, the longest time without a frame, and the frames in the
 # 4 s after.
@@ -51,7 +52,7 @@ run() {
     [[ "$1" != blit ]] || { bin=$build/bench/bench_transitions; blit=--blit; }
     # At scale 1 the saves come while the window is 3840 x 2160 (20 to 30 s).
     [[ "$scale" != 1 ]] || saves="--save-at 20000:pictures,25000:font,30000:both"
-    (cd "$work" && QT_SCALE_FACTOR=$scale exec "$bin" --size 500x500 --quit-at 40000 --pictures "$work/other" \
+    (cd "$work" && QT_SCALE_FACTOR=$scale exec "$bin" --size 500x500 --quit-at 55000 --pictures "$work/other" \
         $saves $blit >"$work/log" 2>/dev/null) &
     app_pid=$!
     wid=$(xdotool search --sync --onlyvisible --pid "$app_pid" 2>/dev/null | head -n 1)
@@ -63,6 +64,12 @@ run() {
     done
     sleep 20
     xdotool windowsize "$wid" "${small%x*}" "${small#*x}"
+    # Full screen and back, as an operator does with F11 (the bare blit is
+    # the program's window and has the key too).
+    sleep 5
+    xdotool windowfocus --sync "$wid" key F11
+    sleep 5
+    xdotool key F11
     wait "$app_pid" || true
     app_pid=""
 }
@@ -74,11 +81,24 @@ run() {
 report() {
     awk -v label="$1" '
         $1 == "exposed" { n++; t[n] = $2; what[n] = "start" }
-        $1 == "resize" && $3 != last { last = $3; if (seen++) { n++; t[n] = $2; what[n] = "resize to " $3 } }
+        # Full screen comes before the resizes in the log: the resize that
+        # goes with it, within a frame or two, is the same transition.
+        $1 == "fullscreen" { n++; t[n] = $2; what[n] = $3 == "on" ? "F11: full screen" : "F11: back"; state[++s] = $2 }
+        $1 == "resize" && $3 != last {
+            last = $3; ours = 0
+            for (k = 1; k <= s; k++) if ($2 - state[k] < 50 && state[k] - $2 < 50) ours = 1
+            if (seen++ && !ours) { n++; t[n] = $2; what[n] = "resize to " $3 }
+        }
         $1 == "save" { n++; t[n] = $2; what[n] = "save: " $3 }
         $1 == "frame" { frames[++f] = $2; paint[f] = $3 }
         $1 == "built" { built[++b] = $2 }
         END {
+            # In the order they happened.
+            for (i = 2; i <= n; i++)
+                for (j = i; j > 1 && t[j - 1] > t[j]; j--) {
+                    x = t[j]; t[j] = t[j - 1]; t[j - 1] = x
+                    x = what[j]; what[j] = what[j - 1]; what[j - 1] = x
+                }
             for (i = 1; i <= n; i++) {
                 t0 = t[i]; first = -1; gap = 0; count = 0; prev = t0
                 for (j = 1; j <= f; j++) {
