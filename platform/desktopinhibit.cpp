@@ -8,6 +8,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -46,7 +47,7 @@ DesktopInhibit::~DesktopInhibit()
     if (m_asking) {
         QDBusPendingCall answer = *m_asking;
         answer.waitForFinished();
-        take(answer, m_ownerAtAsk);
+        take(answer);
     }
     letGo();
     for (QDBusPendingCall &call : m_underWay)
@@ -81,19 +82,14 @@ void DesktopInhibit::ask()
     const QDBusPendingCall call = send(QStringLiteral("Inhibit"), { m_application, m_reason });
     keep(call);
     m_asking = new QDBusPendingCallWatcher(call, this);
-    m_ownerAtAsk = m_owner;
+    m_cameSinceAsked = false;
     connect(m_asking, &QDBusPendingCallWatcher::finished, this, &DesktopInhibit::onInhibitAnswered);
 }
 
 void DesktopInhibit::letGo()
 {
-    if (!m_cookie)
-        return;
-    const uint cookie = *m_cookie;
-    m_cookie.reset();
-    // A cookie of an owner that has gone went with it.
-    if (!m_owner || m_cookieOwner == *m_owner)
-        unInhibit(cookie);
+    if (m_cookie)
+        unInhibit(*std::exchange(m_cookie, std::nullopt));
 }
 
 void DesktopInhibit::unInhibit(uint cookie)
@@ -104,45 +100,39 @@ void DesktopInhibit::unInhibit(uint cookie)
 void DesktopInhibit::onInhibitAnswered(QDBusPendingCallWatcher *watcher)
 {
     watcher->deleteLater();
-    if (watcher != m_asking)
-        return;
-    m_asking = nullptr;
-    take(*watcher, m_ownerAtAsk);
+    if (watcher == m_asking)
+        take(*watcher);
 }
 
-void DesktopInhibit::take(const QDBusPendingCall &answer, const std::optional<QString> &ownerAtSend)
+// The bus hands this program its messages in the order it sends them: an
+// answer comes after every change of the service's owner that came before
+// the call reached one, and before any that came after. So an answer is
+// the owner's the bus last named, and a cookie goes with the next change.
+void DesktopInhibit::take(const QDBusPendingCall &answer)
 {
     m_asking = nullptr;
     const QDBusPendingReply<uint> reply = answer;
     if (reply.isError()) {
         // Sent before a service came: the one there now has not been asked.
-        if (m_owner != ownerAtSend && m_owner && !m_owner->isEmpty())
+        if (m_cameSinceAsked && m_serviceThere)
             ask();
         return;
     }
-    const QString from = reply.reply().service();
-    if (m_owner && from != *m_owner) {
-        // Its giver has gone since; the owner there now has not been asked.
-        ask();
-        return;
-    }
-    if (m_wanted) {
+    if (m_wanted)
         m_cookie = reply.value();
-        m_cookieOwner = from;
-    } else {
+    else
         unInhibit(reply.value());
-    }
 }
 
 void DesktopInhibit::onServiceOwnerChanged(const QString &, const QString &, const QString &newOwner)
 {
-    m_owner = newOwner;
-    // A new owner knows nothing of the old one's cookies. An Inhibit under
-    // way is judged by who answers it.
-    if (m_cookie && m_cookieOwner != newOwner)
-        m_cookie.reset();
-    if (!newOwner.isEmpty())
-        ask();
+    // Whoever gave the cookie has gone: a new owner knows nothing of it.
+    m_cookie.reset();
+    m_serviceThere = !newOwner.isEmpty();
+    if (!m_serviceThere)
+        return;
+    m_cameSinceAsked = true;
+    ask();
 }
 
 void DesktopInhibit::keep(const QDBusPendingCall &call)

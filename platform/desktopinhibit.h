@@ -45,20 +45,18 @@ private:
     void onServiceOwnerChanged(const QString &name, const QString &oldOwner, const QString &newOwner);
     void onInhibitAnswered(QDBusPendingCallWatcher *watcher);
     // What an Inhibit's answer means: the cookie to keep or give back.
-    void take(const QDBusPendingCall &answer, const std::optional<QString> &ownerAtSend);
+    void take(const QDBusPendingCall &answer);
     void keep(const QDBusPendingCall &call);
 
     QString m_application;
     QString m_reason;
     bool m_wanted = false;
     QDBusPendingCallWatcher *m_asking = nullptr; // the Inhibit under way
-    // The service's owner (a unique bus name) as the bus last said: none
-    // until it says, empty while nobody owns it; and as it was when the
-    // Inhibit under way was sent.
-    std::optional<QString> m_owner;
-    std::optional<QString> m_ownerAtAsk;
+    // A service came while the Inhibit was under way: if that Inhibit found
+    // none, the one there now is asked.
+    bool m_cameSinceAsked = false;
+    bool m_serviceThere = false; // as far as the bus has said
     std::optional<uint> m_cookie; // the inhibit in force
-    QString m_cookieOwner;        // who gave it
     QDBusServiceWatcher m_watcher;
     std::vector<QDBusPendingCall> m_underWay; // to be waited for at the end
 };
