@@ -62,14 +62,27 @@ void ScreenShow::enter(QScreen *screen)
         // Window managers keep a full-screen window on its monitor: it
         // leaves full screen before it moves.
         restore(m_normal);
+    } else {
+        m_normal = m_window.geometry();
     }
-    m_normal = m_window.geometry();
-    if (QWindow *native = m_window.windowHandle())
-        native->setScreen(screen);
-    // Without a window manager nothing else would size it to the screen;
-    // with one, it is on the right monitor as it asks for full screen.
-    m_window.setGeometry(screen->geometry());
+    m_restoreTo.reset();
+    // Onto the screen at its own size first: a window manager makes a
+    // window full screen on the monitor it is on, and keeps the place it
+    // had there for its way back.
+    if (m_window.screen() != screen) {
+        QRect there(m_normal);
+        there.moveCenter(screen->availableGeometry().center());
+        if (QWindow *native = m_window.windowHandle())
+            native->setScreen(screen);
+        m_window.setGeometry(there);
+    }
     m_window.showFullScreen();
+    // Without a window manager nothing sizes it to the screen. The native
+    // window is sized, not the widget: a widget given a geometry leaves
+    // full screen.
+    if (m_window.geometry() != screen->geometry())
+        if (QWindow *native = m_window.windowHandle())
+            native->setGeometry(screen->geometry());
     m_on = screen;
     announce();
 }
@@ -85,8 +98,6 @@ void ScreenShow::leave()
 void ScreenShow::restore(QRect normal, const QScreen *going)
 {
     m_on = nullptr;
-    if (isFullScreen())
-        m_window.showNormal();
     QScreen *primary = QGuiApplication::primaryScreen();
     const QScreen *home = QGuiApplication::screenAt(normal.center());
     if (primary && (!home || home == going)) {
@@ -94,13 +105,23 @@ void ScreenShow::restore(QRect normal, const QScreen *going)
         if (QWindow *native = m_window.windowHandle())
             native->setScreen(primary);
     }
+    if (isFullScreen()) {
+        m_window.showNormal();
+        // The platform or its window manager may put back a place of its
+        // own once the state has changed: this one is put back then too.
+        m_restoreTo = normal;
+    }
     m_window.setGeometry(normal);
 }
 
 void ScreenShow::followWindowState()
 {
-    if (!isFullScreen())
-        m_on = nullptr;
+    if (isFullScreen())
+        return announce();
+    m_on = nullptr;
+    if (m_restoreTo && m_window.geometry() != *m_restoreTo)
+        m_window.setGeometry(*m_restoreTo);
+    m_restoreTo.reset();
     announce();
 }
 

@@ -6,6 +6,8 @@
 #include <QPointer>
 #include <QRect>
 
+#include <optional>
+
 class QAction;
 class QScreen;
 class QWidget;
@@ -47,6 +49,7 @@ private:
     QAction *m_fullScreen;
     QList<QAction *> m_screenEntries;
     QRect m_normal;           // the geometry before full screen
+    std::optional<QRect> m_restoreTo; // to be put back once out of full screen
     QPointer<QScreen> m_on;   // the screen the window is full screen on
     bool m_announced = false; // the state fullScreenChanged last told
 };
