@@ -12,6 +12,7 @@
 #include "prizes/form.h"
 #include "productinfo.h"
 #include "resources/stylesheets.h"
+#include "sound/soundchoice.h"
 #include "ui_widget.h"
 
 #include <QAction>
@@ -78,6 +79,12 @@ void Widget::setupMenu()
     auto *record = new QAction(QStringLiteral("抽奖记录…"), this);
     connect(record, &QAction::triggered, this, &Widget::showRecord);
     addAction(record);
+    auto *sound = new QAction(QStringLiteral("声音"), this);
+    sound->setCheckable(true);
+    m_sounds.setOn(SoundChoice::loadFrom(settingsWindow->prizeFile()));
+    sound->setChecked(m_sounds.isOn());
+    connect(sound, &QAction::toggled, this, &Widget::setSoundOn);
+    addAction(sound);
     m_show = new ScreenShow(*this);
     m_cursor = new CursorHider(*this);
     connect(m_show, &ScreenShow::fullScreenChanged, m_cursor, &CursorHider::setActive);
@@ -134,6 +141,19 @@ void Widget::onVisibilityChanged(QWindow::Visibility visibility)
     else
         m_awake.hold();
     m_show->followWindowState();
+}
+
+void Widget::setSoundOn(bool on)
+{
+    m_sounds.setOn(on);
+    QString reason;
+    if (SoundChoice::saveTo(settingsWindow->prizeFile(), on, &reason))
+        return;
+    const QString file = QDir::toNativeSeparators(QFileInfo(settingsWindow->prizeFile().path()).absoluteFilePath());
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("声音"),
+                    QStringLiteral("声音的设置这次有效，但没能保存，下次启动时恢复原样。\n\n文件：%1\n原因：%2").arg(file, reason),
+                    QMessageBox::Ok, this);
+    box.exec();
 }
 
 void Widget::showRules()
@@ -206,6 +226,7 @@ void Widget::on_pushButton_clicked()
     resetAnimation();
     m_spinSteps = WheelMotion::spinStepsForDraw(*r);
     m_counters.spinning = true;
+    m_sounds.spinStarting();
     spinTimer.stop();
     spinTimer.setInterval(m_spinInterval);
     spinTimer.start();
@@ -215,6 +236,7 @@ void Widget::onSpinTimeout()
 {
     m_counters.wheelStep -= 1;
     update(m_renderer.areaOf(WheelRenderer::Step::Wheel, size()));
+    m_sounds.step();
     const int interval = WheelMotion::intervalAfterTick(m_counters.wheelStep, m_spinInterval);
     if (interval != m_spinInterval) {
         m_spinInterval = interval;
@@ -223,6 +245,7 @@ void Widget::onSpinTimeout()
     if (WheelMotion::spinFinished(m_counters.wheelStep, m_spinSteps)) {
         spinTimer.stop();
         m_counters.spinning = false;
+        m_sounds.stopped();
         // Where the draw is recorded, the wheel spins again once its line is
         // on the disk.
         const QString name = settingsWindow->prizeTable().prizes[m_drawn].name;

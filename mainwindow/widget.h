@@ -3,6 +3,7 @@
 
 #include "mainwindow/wheelrenderer.h"
 #include "platform/screenawake.h"
+#include "sound/wheelsounds.h"
 
 #include <QFont>
 #include <QRandomGenerator>
@@ -65,6 +66,7 @@ private:
     void setupKeys();
     void onSpinKey();
     void onVisibilityChanged(QWindow::Visibility visibility);
+    void setSoundOn(bool on);
 
     std::unique_ptr<Ui::Widget> ui;
     std::unique_ptr<Form> settingsWindow;
@@ -88,5 +90,6 @@ private:
     ScreenShow *m_show = nullptr;     // a child: full screen and the menu's screens
     CursorHider *m_cursor = nullptr;  // a child: no cursor over a full-screen show
     ScreenAwake m_awake;              // held while the window shows
+    WheelSounds m_sounds;
     WheelRenderer m_renderer;
 };

@@ -26,6 +26,7 @@ packages=(
     qt5-image-formats-plugins # GIF, JPEG and ICO come with Qt; TIFF, WebP, TGA, ICNS, WBMP from here
     fonts-wqy-microhei        # a CJK font, so the Chinese texts do not render as empty boxes
     pkgconf libxcb-screensaver0-dev # the X server's screen saver, held off while the wheel shows
+    libpulse-dev              # the wheel's sounds, through PulseAudio or PipeWire's PulseAudio service
 )
 if [[ -n "$test" && -z "$windows" ]]; then
     packages+=(
@@ -34,6 +35,8 @@ if [[ -n "$test" && -z "$windows" ]]; then
         x11-xserver-utils python3               # xmodmap binds keys for typed Chinese, xset, xrandr; the e2e driver
         dbus-daemon                             # a session bus of the tests' own, for the screen kept awake
         xserver-xorg-core xserver-xorg-video-dummy # an X server with two monitors: a laptop and a projector
+        pulseaudio pulseaudio-utils             # a sound server of the tests' own, and parec to record it
+        libxcb-damage0-dev                      # when each frame reached the X server, beside the sound
         desktop-file-utils dpkg-dev lintian file fakeroot
         clang libclang-rt-dev                   # sanitizers and the fuzz target; the runtime matches the default clang
     )

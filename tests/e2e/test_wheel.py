@@ -829,8 +829,8 @@ class ScreensTest(WheelTestCase):
         projector = (xorgdummy.LAPTOP[1], 0, width, height)
         two = self.menu_height()
 
-        # The menu's fifth entry (after the two windows and 全屏) is the second screen.
-        self.take_menu_entry(5)
+        # The screens are the menu's last entries: the second is the last.
+        self.take_menu_entry_from_bottom(1)
         wait_until(lambda: self.placed(app.main) == projector, 5, "the wheel full screen on the projector")
         self.assert_fixtures_around(WheelGeometry(width, height), what="the wheel on the projector")
         self.assert_ring_turns(WheelGeometry(width, height))
@@ -848,9 +848,9 @@ class ScreensTest(WheelTestCase):
         # to the laptop's screen by its own entry.
         self.x.plug_projector()
         wait_until(lambda: self.menu_height() == two, 5, "the projector listed again")
-        self.take_menu_entry(5)
+        self.take_menu_entry_from_bottom(1)
         wait_until(lambda: self.placed(app.main) == projector, 5, "the wheel on the projector again")
-        self.take_menu_entry(4)
+        self.take_menu_entry_from_bottom(2)
         laptop = (0, 0, xorgdummy.LAPTOP[1], xorgdummy.LAPTOP[2])
         wait_until(lambda: self.placed(app.main) == laptop, 5, "the wheel full screen on the laptop")
         self.assert_fixtures_around(WheelGeometry(*laptop[2:]), what="the wheel full screen on the laptop")
@@ -869,10 +869,12 @@ class ScreensTest(WheelTestCase):
         wait_until(lambda: menu not in self.app.windows(), 5, "the menu to close")
         return height
 
-    def take_menu_entry(self, entry):
+    def take_menu_entry_from_bottom(self, entry):
+        """The entry-th entry from the bottom: a menu opened has none chosen,
+        and Up goes round to its last."""
         menu = self.open_menu()
         time.sleep(0.3)
-        self.x.xdotool("key", "--delay", "50", *(["Down"] * entry), "Return")
+        self.x.xdotool("key", "--delay", "50", *(["Up"] * entry), "Return")
         wait_until(lambda: menu not in self.app.windows(), 5, "the menu to close")
 
 

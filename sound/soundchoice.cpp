@@ -1,0 +1,36 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "sound/soundchoice.h"
+
+#include "platform/fileprobe.h"
+#include "prizes/prizefile.h"
+
+#include <QSettings>
+
+namespace {
+
+const QString onKey = QStringLiteral("sound/on");
+
+} // namespace
+
+bool SoundChoice::loadFrom(const PrizeFile &file)
+{
+    bool on = true;
+    file.read([&on](const QSettings &settings) {
+        on = settings.value(onKey).toString().trimmed() != QLatin1String("false");
+    });
+    return on;
+}
+
+bool SoundChoice::saveTo(const PrizeFile &file, bool on, QString *error)
+{
+    if (on && !FileProbe::identity(file.path()).exists)
+        return true;
+    return file.update(
+        [on](QMap<QString, QVariant> &values) {
+            if (on)
+                values.remove(onKey);
+            else
+                values.insert(onKey, QStringLiteral("false"));
+        },
+        error);
+}
