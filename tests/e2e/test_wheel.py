@@ -27,6 +27,7 @@ import fixtures  # noqa: E402
 from wheelgeometry import (SECTOR_COLOURS, LABEL_COLOUR, WheelGeometry, close,  # noqa: E402
                            colour_name, hue_saturation_value, luminance, rotate)
 from xharness import App, XServer, stop_process, wait_until  # noqa: E402
+import soundtrace  # noqa: E402
 import xorgdummy  # noqa: E402
 
 BINARY = os.environ.get("WHEEL_BINARY", "")
@@ -128,11 +129,11 @@ class WheelTestCase(unittest.TestCase):
         self.app.move(*MAIN_WINDOW_PLACE)
         return self.app
 
-    def start_with_fixture_pictures(self, **prize_file):
+    def start_with_fixture_pictures(self, extra_env=None, **prize_file):
         """The program on the eight fixture pictures, once they show at 500 x 500."""
         fixtures.make_eight_format_pictures(self.workdir)
         fixtures.write_prize_file(self.workdir, pictures=[p for p, _, _ in fixtures.PICTURES], **prize_file)
-        app = self.start()
+        app = self.start(extra_env)
         self.assert_fixtures_around(WheelGeometry(500, 500))
         return app
 
@@ -208,6 +209,27 @@ class WheelTestCase(unittest.TestCase):
     def record_lines(self, path):
         with open(path, encoding="utf-8-sig") as f:
             return [line.rstrip("\r\n") for line in f if line.strip()]
+
+    def open_from_menu_entry(self, entry):
+        """Takes the entry-th entry of the wheel's right-click menu by keyboard."""
+        self.x.xdotool("mousemove", "--window", self.app.main, 250, 250)
+        self.x.xdotool("click", 3)
+        time.sleep(0.5)
+        self.x.xdotool("key", "--delay", "50", *(["Down"] * entry), "Return")
+
+    def wait_until_still(self, wheel):
+        """When the wheel stopped, once it has stood still for STILL_FOR."""
+        position, still_since = None, time.monotonic()
+        deadline = still_since + SPIN_TIMEOUT
+        while True:
+            current = disc_signature(self.shot(), wheel)
+            now = time.monotonic()
+            if current != position:
+                position, still_since = current, now
+            elif now - still_since >= STILL_FOR:
+                return still_since
+            if now > deadline:
+                self.fail(f"the wheel did not stop within {SPIN_TIMEOUT} s")
 
     def placed(self, wid):
         """Where a window stands and how large it is: x, y, width, height."""
@@ -606,10 +628,7 @@ class DrawTest(WheelTestCase):
         """Opens the wheel's right-click menu and takes its entry-th entry by keyboard."""
         app = self.app
         before = set(app.windows())
-        self.x.xdotool("mousemove", "--window", app.main, 250, 250)
-        self.x.xdotool("click", 3)
-        time.sleep(0.5)
-        self.x.xdotool("key", "--delay", "50", *(["Down"] * entry), "Return")
+        self.open_from_menu_entry(entry)
         return wait_until(lambda: next((w for w in app.windows() if w not in before and app.title(w) == title),
                                        None), 5, f"the window {title}")
 
@@ -713,20 +732,6 @@ class ShowTest(WheelTestCase):
             self.assertEqual(self.record_lines(record)[-1].split(",")[3], str(first + 1))
         self.assertEqual(len(self.record_lines(record)), len(SPIN_KEYS) + 1)
 
-    def wait_until_still(self, wheel):
-        """When the wheel stopped, once it has stood still for STILL_FOR."""
-        position, still_since = None, time.monotonic()
-        deadline = still_since + SPIN_TIMEOUT
-        while True:
-            current = disc_signature(self.shot(), wheel)
-            now = time.monotonic()
-            if current != position:
-                position, still_since = current, now
-            elif now - still_since >= STILL_FOR:
-                return still_since
-            if now > deadline:
-                self.fail(f"the wheel did not stop within {SPIN_TIMEOUT} s")
-
     def test_typing_in_the_settings_window_does_not_spin(self):
         app = self.start_with_fixture_pictures()
         wheel = WheelGeometry(500, 500)
@@ -808,6 +813,149 @@ class ShowTest(WheelTestCase):
                 wait_until(lambda: len(bus.calls) >= 2, 2, "the UnInhibit")
                 self.assertEqual(bus.calls, [bus.calls[0], "UnInhibit " + inhibit[1]])
                 bus.stop()
+
+
+def schedule(steps):
+    """When each step of a spin of steps comes, in s after the first: 30 ms
+    apart, 2 ms longer each from the 36th on and 8 ms from the 56th."""
+    times, interval, t = [0.0], 30, 0.0
+    for tick in range(1, steps):
+        if tick >= 36:
+            interval += 2
+        if tick >= 56:
+            interval += 6
+        t += interval / 1000
+        times.append(t)
+    return times
+
+
+@unittest.skipIf(soundtrace.available(), soundtrace.available() or "")
+class SoundTest(WheelTestCase):
+    """The ticks and the fanfare, recorded from a sound server of the test's
+    own; under Wine through Wine's own audio driver to it."""
+
+    # A tick is heard within this of its step's frame; the output plays what
+    # it is given about 20 ms on, in pieces of 5 ms.
+    HEARD_WITHIN = 0.030
+    # Two ticks are as far apart as their frames, within two such pieces.
+    SPACING_WITHIN = 0.010
+    WHEEL_CENTRE = (250, 250)
+    # Wine without an audio driver of its own: none at all reaches Windows.
+    NO_WINE_AUDIO = {"WINEDLLOVERRIDES": "winepulse.drv,winealsa.drv,wineoss.drv=d"}
+
+    def setUp(self):
+        super().setUp()
+        self.server = soundtrace.SoundServer(self.tmp)
+        self.addCleanup(self.server.stop)
+        self.frames = None
+
+    def start_sounding(self, extra_env=None):
+        app = self.start_with_fixture_pictures(extra_env=dict({"PULSE_SERVER": self.server.address}, **(extra_env or {})))
+        if XSESSIONTOOL:
+            self.frames = soundtrace.FrameWatch(self.x, XSESSIONTOOL, app.main)
+            self.addCleanup(self.frames.stop)
+        return app
+
+    def spin(self, during=None):
+        """Clicks the start button and waits until the wheel has stopped and
+        its fanfare is over; returns when the click came and when the wheel
+        stopped."""
+        clicked = time.monotonic()
+        self.app.click(*START_BUTTON)
+        if during:
+            time.sleep(2.0)
+            during()
+        stopped = self.wait_until_still(WheelGeometry(500, 500))
+        self.assertGreaterEqual(stopped - clicked, SHORTEST_SPIN, "the wheel stopped early")
+        time.sleep(max(0.0, stopped + 3.5 - time.monotonic()))
+        return clicked, stopped
+
+    def split(self, found):
+        """The ticks before the fanfare, and where the fanfare starts: at the
+        first sound longer than a tick, with the last step's tick in it."""
+        fanfare_at = next((k for k, (_, ms) in enumerate(found) if ms >= soundtrace.TICK_MS), None)
+        self.assertIsNotNone(fanfare_at, f"no fanfare among {len(found)} sounds")
+        return [t for t, _ in found[:fanfare_at]], found[fanfare_at][0]
+
+    def test_a_spin_is_heard_tick_by_tick_then_its_fanfare(self):
+        self.start_sounding()
+        recording = soundtrace.Recording(self.server)
+        time.sleep(0.5)
+        clicked, _ = self.spin()
+        recording.stop()
+        ticks, fanfare_start = self.split(soundtrace.sounds(recording))
+        # 80 to 87 steps, the last one's tick in the fanfare.
+        self.assertIn(len(ticks), range(79, 87), "ticks of a spin")
+        fanfare = soundtrace.extent(recording, fanfare_start)
+        self.assertTrue(1.0 <= fanfare <= 3.0, f"the fanfare lasted {fanfare:.2f} s")
+        # Nothing at rest: before the click, and after the fanfare.
+        self.assertTrue(recording.silent(until=clicked), "sound before the spin")
+        self.assertGreater(recording.time_of(len(recording.samples)) - (fanfare_start + fanfare), 0.5)
+        self.assertTrue(recording.silent(since=fanfare_start + fanfare + 0.002), "sound after the fanfare")
+        if self.frames is None:
+            return
+        # Each tick with the frame that shows its step, on the X server's word.
+        steps = self.frames.frames(self.WHEEL_CENTRE, since=clicked)
+        self.assertEqual(len(ticks), len(steps) - 1, f"{len(ticks)} ticks for {len(steps)} steps")
+        offsets = [t - f for t, f in zip(ticks + [fanfare_start], steps)]
+        worst = max(offsets, key=abs)
+        self.assertLessEqual(abs(worst), self.HEARD_WITHIN,
+                             f"a tick {worst * 1000:.1f} ms from its frame; all: {[round(o * 1000) for o in offsets]}")
+        spacing = [(b - a) - (fb - fa) for (a, b), (fa, fb) in zip(zip(ticks, ticks[1:]), zip(steps, steps[1:]))]
+        self.assertLessEqual(max(map(abs, spacing)), self.SPACING_WITHIN, "ticks spaced unlike their frames")
+        print(f"\n      ticks {len(ticks)} + fanfare for {len(steps)} steps; tick after its frame: "
+              f"median {sorted(offsets)[len(offsets) // 2] * 1000:.1f} ms, most {max(offsets) * 1000:.1f} ms, "
+              f"least {min(offsets) * 1000:.1f} ms; fanfare {fanfare:.2f} s", file=sys.stderr)
+
+    def test_switched_off_it_is_silent(self):
+        self.start_sounding()
+        self.open_from_menu_entry(3)  # 声音
+        ini = os.path.join(self.workdir, "peizhi.ini")
+        wait_until(lambda: fixtures.read_prize_file(ini, section="sound").get("on") == "false", 5, "the choice kept")
+        recording = soundtrace.Recording(self.server)
+        self.spin()
+        recording.stop()
+        self.assertTrue(recording.silent(), f"heard {soundtrace.sounds(recording)[:5]} with the sound off")
+        self.assertEqual(fixtures.read_prize_file(ini).get("val_p0"), fixtures.PICTURES[0][0])
+
+    def test_without_any_sound_output_the_wheel_spins_as_ever(self):
+        """No server at all (on Windows: no audio driver in Wine)."""
+        nowhere = {"PULSE_SERVER": "unix:" + os.path.join(self.tmp, "nobody-here")}
+        app = self.start_sounding(self.NO_WINE_AUDIO if UNDER_WINE else nowhere)
+        self.spin()
+        self.assert_ring_turns(WheelGeometry(500, 500))
+        self.assertTrue(app.alive())
+
+    @unittest.skipIf(not XSESSIONTOOL, "the X session tool is the Linux build's (WHEEL_XSESSIONTOOL)")
+    def test_the_wheel_keeps_time_whatever_the_sound_server_does(self):
+        server = self.server
+        cases = {
+            "server killed": server.kill,
+            "server stopped, answering nothing": server.pause,
+            "its sink removed": lambda: server.pactl("unload-module", "module-null-sink"),
+        }
+        for what, during in cases.items():
+            with self.subTest(what):
+                app = self.start_sounding()
+                clicked, _ = self.spin(during)
+                steps = self.frames.frames(self.WHEEL_CENTRE, since=clicked)
+                frames = self.frames.frames(since=clicked + 0.1, until=steps[-1])
+                self.assertIn(len(steps), range(80, 88), f"{len(steps)} steps shown")
+                took, planned = steps[-1] - steps[0], schedule(len(steps))[-1]
+                self.assertLess(took, planned * 1.2 + 0.3, f"the spin took {took:.2f} s for {planned:.2f} s planned")
+                # The ring turns a step every 10 ms: never a stall.
+                gap = max(b - a for a, b in zip(frames, frames[1:]))
+                self.assertLess(gap, 0.1, f"{gap * 1000:.0f} ms without a frame")
+                self.assertGreater(len(frames) / took, 80, "the ring's frames a second")
+                # Closed as a window manager closes it, the program ends at
+                # once, with a server that answers nothing as well.
+                self.x.run(XSESSIONTOOL, "close", str(app.main))
+                wait_until(lambda: not app.alive(), 10, "the program to end")
+                self.assertEqual(app.proc.returncode, 0)
+                app.stop()
+                self.frames.stop()
+                server.stop()
+                server.start()
 
 
 class ScreensTest(WheelTestCase):

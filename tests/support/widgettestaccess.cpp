@@ -44,6 +44,11 @@ void WidgetTestAccess::setRingStep(Widget &w, int step)
     w.m_counters.ringStep = step;
 }
 
+WheelSounds &WidgetTestAccess::sounds(Widget &w)
+{
+    return w.m_sounds;
+}
+
 ScreenAwake &WidgetTestAccess::screenAwake(Widget &w)
 {
     return w.m_awake;

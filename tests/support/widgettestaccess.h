@@ -9,6 +9,7 @@ class Form;
 class QRandomGenerator;
 class QTimer;
 class ScreenAwake;
+class WheelSounds;
 class Widget;
 
 // The one way tests reach inside the main window, beyond what a user has
@@ -33,6 +34,9 @@ public:
 
     // Puts the ring counter at an extreme value.
     static void setRingStep(Widget &w, int step);
+
+    // What plays the wheel's sounds.
+    static WheelSounds &sounds(Widget &w);
 
     // What keeps the screen awake while the window shows.
     static ScreenAwake &screenAwake(Widget &w);

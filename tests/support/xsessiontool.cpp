@@ -6,8 +6,15 @@
 //   xsessiontool close WID    asks the window to close as a window manager
 //                             does (WM_DELETE_WINDOW), which xdotool cannot
 //                             without a window manager
+//   xsessiontool damage WID   prints, until it is stopped, a line for each
+//                             rectangle of the window the X server is sent:
+//                             "MS X Y W H", MS on the monotonic clock (that
+//                             of Python's time.monotonic()) as it heard of it
+#include <xcb/damage.h>
 #include <xcb/screensaver.h>
 #include <xcb/xcb.h>
+
+#include <time.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -63,13 +70,45 @@ int close(xcb_connection_t *c, xcb_window_t window)
     return 0;
 }
 
+int damage(xcb_connection_t *c, xcb_window_t window)
+{
+    const xcb_query_extension_reply_t *extension = xcb_get_extension_data(c, &xcb_damage_id);
+    if (!extension || !extension->present) {
+        std::fprintf(stderr, "no DAMAGE extension\n");
+        return 1;
+    }
+    std::free(xcb_damage_query_version_reply(c, xcb_damage_query_version(c, 1, 1), nullptr));
+    const xcb_damage_damage_t watch = xcb_generate_id(c);
+    xcb_generic_error_t *error =
+        xcb_request_check(c, xcb_damage_create_checked(c, watch, window, XCB_DAMAGE_REPORT_LEVEL_RAW_RECTANGLES));
+    if (error) {
+        std::fprintf(stderr, "no window %u\n", window);
+        std::free(error);
+        return 1;
+    }
+    std::printf("watching\n");
+    std::fflush(stdout);
+    while (xcb_generic_event_t *event = xcb_wait_for_event(c)) {
+        timespec now {};
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        if ((event->response_type & 0x7f) == extension->first_event + XCB_DAMAGE_NOTIFY) {
+            const auto *notify = reinterpret_cast<const xcb_damage_notify_event_t *>(event);
+            std::printf("%.3f %d %d %d %d\n", now.tv_sec * 1e3 + now.tv_nsec / 1e6, notify->area.x, notify->area.y,
+                        notify->area.width, notify->area.height);
+            std::fflush(stdout);
+        }
+        std::free(event);
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     const std::string command = argc > 1 ? argv[1] : "";
-    if (command != "saver" && !(command == "close" && argc > 2)) {
-        std::fprintf(stderr, "usage: xsessiontool saver | close WINDOW-ID\n");
+    if (command != "saver" && !((command == "close" || command == "damage") && argc > 2)) {
+        std::fprintf(stderr, "usage: xsessiontool saver | close WINDOW-ID | damage WINDOW-ID\n");
         return 2;
     }
     int screenNumber = 0;
@@ -81,9 +120,9 @@ int main(int argc, char **argv)
     xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(c));
     for (int k = 0; k < screenNumber; ++k)
         xcb_screen_next(&screens);
-    const int result = command == "saver"
-        ? saver(c, screens.data->root)
-        : close(c, static_cast<xcb_window_t>(std::strtoul(argv[2], nullptr, 0)));
+    const int result = command == "saver" ? saver(c, screens.data->root)
+        : command == "close"              ? close(c, static_cast<xcb_window_t>(std::strtoul(argv[2], nullptr, 0)))
+                                          : damage(c, static_cast<xcb_window_t>(std::strtoul(argv[2], nullptr, 0)));
     xcb_disconnect(c);
     return result;
 }
