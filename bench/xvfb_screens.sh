@@ -17,6 +17,11 @@
 # count of paint events, memory the peak resident size (VmHWM) at the end. A
 # summary per screen closes the output: median CPU ratios, lowest rates,
 # largest extra memory.
+#
+# SOUND=1 also runs the wheel with its sounds on, against a PulseAudio server
+# of the script's own with a null sink (pulseaudio, from tools/deps.sh
+# --test), beside the wheel with them off on the same server ([sound]
+# on=false): CPU and rate during the spin, the server's CPU with them.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -30,6 +35,19 @@ clk=$(getconf CLK_TCK)
 source "$root/bench/xvfb_session.sh"
 start_xvfb "$display" 3840x2200
 cp -r "$root/resources/pic" "$work/pic"
+
+server_pid=""
+if [[ -n "${SOUND:-}" ]]; then
+    command -v pulseaudio >/dev/null || { echo "SOUND=1 needs pulseaudio (tools/deps.sh --test)" >&2; exit 1; }
+    mkdir -m 700 "$work/pulse"
+    export PULSE_SERVER="unix:$work/pulse/native"
+    HOME=$work XDG_RUNTIME_DIR=$work/pulse pulseaudio --daemonize=no -n --use-pid-file=no --exit-idle-time=-1 \
+        --disallow-exit --log-level=error --load="module-native-protocol-unix auth-anonymous=1 socket=$work/pulse/native" \
+        --load="module-null-sink sink_name=bench rate=48000 channels=1" >/dev/null 2>&1 &
+    server_pid=$!
+    trap 'kill "$server_pid" 2>/dev/null || true; cleanup' EXIT
+    sleep 1
+fi
 
 count() { tail -n 1 "$work/log" | awk '{ print $1, $2 }'; }
 # rate FROM TO: repaints a second between two "ms count" lines
@@ -51,14 +69,38 @@ measure() {
     sleep 4
     t1=$(cpu_ticks "$app_pid"); c1=$(count)
     sleep 0.5 # the click comes 8 s after the window's start
-    t1b=$(cpu_ticks "$app_pid"); c1b=$(count)
+    t1b=$(cpu_ticks "$app_pid"); c1b=$(count); a1=$(thread_ticks "$app_pid" threaded-ml)
     sleep 6
-    t2=$(cpu_ticks "$app_pid"); c2=$(count)
+    t2=$(cpu_ticks "$app_pid"); c2=$(count); a2=$(thread_ticks "$app_pid" threaded-ml)
     peak=$(awk '/VmHWM/ { printf "%.0f", $2 / 1024 }' "/proc/$app_pid/status")
     kill "$app_pid"
     wait "$app_pid" 2>/dev/null || true
     app_pid=""
-    echo "$(cpu $((t1 - t0)) 4) $(rate "$c0" "$c1") $(cpu $((t2 - t1b)) 6) $(rate "$c1b" "$c2") $peak"
+    echo "$(cpu $((t1 - t0)) 4) $(rate "$c0" "$c1") $(cpu $((t2 - t1b)) 6) $(rate "$c1b" "$c2") $peak $(cpu $((a2 - a1)) 6)"
+}
+
+# thread_ticks PID NAME: utime + stime of the process's threads of that name
+# (threaded-ml: PulseAudio's client thread, the sounds' stream), in clock ticks
+thread_ticks() {
+    local t sum=0
+    for t in /proc/"$1"/task/*; do
+        [[ "$(cat "$t/comm" 2>/dev/null)" == "$2" ]] && sum=$((sum + $(awk '{ print $14 + $15 }' "$t/stat")))
+    done
+    echo "$sum"
+}
+
+# sounding SIZE SCALE on|off: "spin-cpu spin-rate server-cpu stream-cpu" of the wheel with its
+# sounds on or off; stream-cpu: the program's own thread that feeds the stream
+sounding() {
+    rm -f "$work/peizhi.ini"
+    [[ "$3" == on ]] || printf '[sound]\non=false\n' >"$work/peizhi.ini"
+    local s0 s1 row
+    s0=$(cpu_ticks "$server_pid")
+    row=$(measure "$1" "$2")
+    s1=$(cpu_ticks "$server_pid")
+    rm -f "$work/peizhi.ini"
+    # The server works only while the spin sounds: its time over the run is its time in the spin.
+    echo "$(echo "$row" | awk '{ print $3, $4 }') $(cpu $((s1 - s0)) 6) $(echo "$row" | awk '{ print $6 }')"
 }
 
 echo "wheel window vs bare blit under Xvfb; CPU in % of one core; rate in repaints/s; peak RSS in MiB"
@@ -67,12 +109,18 @@ printf '%-20s | %-40s | %-40s | %s\n' "screen" "idle: wheel, blit (CPU ratio)" "
 for run in $(seq "$runs"); do
     for row in "500x500 1" "1920x1080 1" "3840x2160 1" "500x500 1.5" "500x500 2"; do
         read -r size scale <<<"$row"
-        read -r wi wir ws wsr wp <<<"$(measure "$size" "$scale")"
-        read -r bi bir bs bsr bp <<<"$(measure "$size" "$scale" --blit)"
+        read -r wi wir ws wsr wp _ <<<"$(measure "$size" "$scale")"
+        read -r bi bir bs bsr bp _ <<<"$(measure "$size" "$scale" --blit)"
         printf '%-20s | %5s%% %5s/s, %5s%% %5s/s (%s) | %5s%% %5s/s, %5s%% %5s/s (%s) | %s vs %s  [run %d]\n' \
             "$size x$scale" "$wi" "$wir" "$bi" "$bir" "$(ratio "$wi" "$bi")" \
             "$ws" "$wsr" "$bs" "$bsr" "$(ratio "$ws" "$bs")" "$wp" "$bp" "$run"
         echo "$size x$scale $(ratio "$wi" "$bi") $(ratio "$ws" "$bs") $wir $wsr $((wp - bp))" >>"$work/rows"
+        if [[ -n "$server_pid" ]]; then
+            read -r ons onr onserver onstream <<<"$(sounding "$size" "$scale" on)"
+            read -r offs offr offserver _ <<<"$(sounding "$size" "$scale" off)"
+            printf '%-20s | spin with sound %5s%% %5s/s (its stream %s%%, server %s%%), without %5s%% %5s/s (server %s%%)  [run %d]\n' \
+                "$size x$scale" "$ons" "$onr" "$onstream" "$onserver" "$offs" "$offr" "$offserver" "$run"
+        fi
     done
 done
 
