@@ -9,6 +9,11 @@ dir=${1:-build}
 shift || true
 if [[ ! -f $dir/CMakeCache.txt ]]; then
     cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
+else
+    # Configured again: what was not found the first time (a package
+    # tools/deps.sh --test installed since, for the tests' own tools) is
+    # looked for once more.
+    cmake "$dir" >/dev/null
 fi
 if ! cmake --build "$dir" --parallel "$(nproc)" >"$dir/build.log" 2>&1; then
     cat "$dir/build.log"

@@ -31,10 +31,13 @@ import soundtrace  # noqa: E402
 import xorgdummy  # noqa: E402
 
 BINARY = os.environ.get("WHEEL_BINARY", "")
-# What the tests of the screen kept awake ask the X server and the session
-# bus with (tests/support); the Linux build's only.
+# What the tests of the screen kept awake and of the sounds ask the X server
+# and the session bus with (tests/support): the Linux build's only, and there
+# always (a build without them fails the tests that need them, rather than
+# skipping them unseen).
 XSESSIONTOOL = os.environ.get("WHEEL_XSESSIONTOOL", "")
 SCREENSAVER_SERVICE = os.environ.get("WHEEL_SCREENSAVER_SERVICE", "")
+LINUX_TOOLS_ONLY = "the X session tool and the stand-in desktop service are the Linux build's"
 CONTACT_NUMBER = os.environ.get("WHEEL_CONTACT_NUMBER", "")
 PRODUCT_TITLE = "Zorvani转盘抽奖工具(图文版) BY Kelmaro QQ:" + CONTACT_NUMBER
 ARTIFACTS = os.environ.get("WHEEL_E2E_ARTIFACTS", "")
@@ -230,6 +233,12 @@ class WheelTestCase(unittest.TestCase):
                 return still_since
             if now > deadline:
                 self.fail(f"the wheel did not stop within {SPIN_TIMEOUT} s")
+
+    def tool(self, path, variable):
+        """One of the tests' own tools, which a Linux build has."""
+        if not path or not os.access(path, os.X_OK):
+            self.fail(f"{variable} must name the built tool, got {path!r}: was its -dev package there at configure time?")
+        return path
 
     def placed(self, wid):
         """Where a window stands and how large it is: x, y, width, height."""
@@ -766,13 +775,15 @@ class ShowTest(WheelTestCase):
                 wait_until(lambda: self.placed(app.main) == self.place_of(before), 5, f"{out} to bring it back")
                 self.assert_fixtures_around(WheelGeometry(500, 500), what=f"the wheel back after {out}")
 
-    @unittest.skipIf(not XSESSIONTOOL, "the X session tool is the Linux build's (WHEEL_XSESSIONTOOL)")
+    @unittest.skipIf(UNDER_WINE, LINUX_TOOLS_ONLY)
     def test_x_screen_saver_stays_off_while_the_wheel_shows(self):
         fixtures.make_default_pictures(self.workdir)
         self.x.run("xset", "s", "2", "2")
 
+        tool = self.tool(XSESSIONTOOL, "WHEEL_XSESSIONTOOL")
+
         def saver():
-            return self.x.run(XSESSIONTOOL, "saver").stdout.decode().split()[0]
+            return self.x.run(tool, "saver").stdout.decode().split()[0]
         # Seen to start on its own first: 2 s without input.
         wait_until(lambda: saver() == "on", 10, "the X screen saver to start before the program")
         app = self.start()
@@ -783,13 +794,15 @@ class ShowTest(WheelTestCase):
             seen.append(saver())
             time.sleep(0.25)
         self.assertEqual(set(seen), {"off"}, "the saver started while the wheel showed")
-        self.x.run(XSESSIONTOOL, "close", str(app.main))
+        self.x.run(tool, "close", str(app.main))
         wait_until(lambda: not app.alive(), 10, "the program to end")
         wait_until(lambda: saver() == "on", 6, "the saver to start again after the program")
 
-    @unittest.skipIf(not SCREENSAVER_SERVICE, "the stand-in service is the Linux build's (WHEEL_SCREENSAVER_SERVICE)")
+    @unittest.skipIf(UNDER_WINE, LINUX_TOOLS_ONLY)
     def test_desktop_is_asked_while_the_wheel_shows(self):
         fixtures.make_default_pictures(self.workdir)
+        tool = self.tool(XSESSIONTOOL, "WHEEL_XSESSIONTOOL")
+        self.tool(SCREENSAVER_SERVICE, "WHEEL_SCREENSAVER_SERVICE")
         for service_first in (True, False):
             with self.subTest(service_first=service_first):
                 bus = SessionBus(self.tmp)
@@ -807,7 +820,7 @@ class ShowTest(WheelTestCase):
                 self.assertEqual(inhibit[0], "Inhibit")
                 self.assertEqual(inhibit[2:], [os.path.basename(BINARY), "转盘正在展示"])
                 # Closed as a window manager closes it: the program ends, and lets go as it does.
-                self.x.run(XSESSIONTOOL, "close", str(app.main))
+                self.x.run(tool, "close", str(app.main))
                 wait_until(lambda: not app.alive(), 10, "the program to end")
                 self.assertEqual(app.proc.returncode, 0)
                 wait_until(lambda: len(bus.calls) >= 2, 2, "the UnInhibit")
@@ -851,8 +864,8 @@ class SoundTest(WheelTestCase):
 
     def start_sounding(self, extra_env=None):
         app = self.start_with_fixture_pictures(extra_env=dict({"PULSE_SERVER": self.server.address}, **(extra_env or {})))
-        if XSESSIONTOOL:
-            self.frames = soundtrace.FrameWatch(self.x, XSESSIONTOOL, app.main)
+        if not UNDER_WINE:
+            self.frames = soundtrace.FrameWatch(self.x, self.tool(XSESSIONTOOL, "WHEEL_XSESSIONTOOL"), app.main)
             self.addCleanup(self.frames.stop)
         return app
 
@@ -926,7 +939,7 @@ class SoundTest(WheelTestCase):
         self.assert_ring_turns(WheelGeometry(500, 500))
         self.assertTrue(app.alive())
 
-    @unittest.skipIf(not XSESSIONTOOL, "the X session tool is the Linux build's (WHEEL_XSESSIONTOOL)")
+    @unittest.skipIf(UNDER_WINE, LINUX_TOOLS_ONLY)
     def test_the_wheel_keeps_time_whatever_the_sound_server_does(self):
         server = self.server
         cases = {
@@ -949,7 +962,7 @@ class SoundTest(WheelTestCase):
                 self.assertGreater(len(frames) / took, 80, "the ring's frames a second")
                 # Closed as a window manager closes it, the program ends at
                 # once, with a server that answers nothing as well.
-                self.x.run(XSESSIONTOOL, "close", str(app.main))
+                self.x.run(self.tool(XSESSIONTOOL, "WHEEL_XSESSIONTOOL"), "close", str(app.main))
                 wait_until(lambda: not app.alive(), 10, "the program to end")
                 self.assertEqual(app.proc.returncode, 0)
                 app.stop()
