@@ -19,7 +19,6 @@ public:
     explicit CursorHider(QWidget &window);
 
     void setActive(bool active);
-    bool isActive() const { return m_active; }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -160,8 +160,8 @@ void AudioOutput::Backend::contextCallback(pa_context *c, void *self)
 
 void AudioOutput::Backend::openStream()
 {
-    const pa_sample_spec spec { PA_SAMPLE_S16LE, uint32_t(rate), 1 };
-    stream = pa_stream_new(context, "转盘", &spec, nullptr);
+    const pa_sample_spec format { PA_SAMPLE_S16LE, uint32_t(rate), 1 };
+    stream = pa_stream_new(context, "转盘", &format, nullptr);
     if (!stream)
         return;
     pa_stream_set_state_callback(stream, &Backend::streamCallback, this);

@@ -38,8 +38,7 @@ public:
     // once, from any thread.
     void wake();
 
-    struct Backend;
-
 private:
+    struct Backend;
     std::unique_ptr<Backend> m_backend;
 };

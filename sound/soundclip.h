@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "platform/audiooutput.h"
+
 #include <QByteArray>
 
 #include <cstdint>
@@ -14,7 +16,7 @@
 class SoundClip
 {
 public:
-    static constexpr int rate = 48000;
+    static constexpr int rate = AudioOutput::rate; // played as they are
 
     static std::optional<SoundClip> fromWav(const QByteArray &wav);
     // The clip built into the program at a resource path, or none.
