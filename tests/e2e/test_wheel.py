@@ -642,7 +642,10 @@ class DrawTest(WheelTestCase):
                                        None), 5, f"the window {title}")
 
     def assert_start_refused(self, app, text):
-        still = disc_signature(self.shot(), WheelGeometry(500, 500))
+        # Settled first: after a stop or a start the wheel may still be
+        # drawing what came in last (a picture, a gone mark) on a loaded machine.
+        self.wait_until_still(WheelGeometry(500, 500))
+        still = disc_signature(self.last_shot, WheelGeometry(500, 500))
         before = set(app.windows())
         app.click(*START_BUTTON)
         box = wait_until(lambda: next((w for w in app.windows() if w not in before), None), 5, "the refusal")
