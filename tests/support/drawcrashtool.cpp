@@ -40,7 +40,7 @@ int main(int argc, char **argv)
             app.exit(1);
             return;
         }
-        std::printf("recorded %d\n", draw.record().lastNumber);
+        std::printf("recorded %lld\n", static_cast<long long>(draw.record().lastNumber));
         std::fflush(stdout);
         if (++made == count)
             app.quit();
