@@ -16,6 +16,9 @@ const std::vector<PresenterKeys::Binding> &PresenterKeys::bindings()
         { QKeySequence(Qt::Key_F5), Command::EnterFullScreen },
         { QKeySequence(Qt::SHIFT | Qt::Key_F5), Command::EnterFullScreen },
         { QKeySequence(Qt::Key_Escape), Command::LeaveFullScreen },
+        { QKeySequence(Qt::Key_PageUp), Command::Back },
+        { QKeySequence(Qt::Key_Left), Command::Back },
+        { QKeySequence(Qt::Key_Up), Command::Back },
     };
     return table;
 }

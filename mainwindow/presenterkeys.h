@@ -10,8 +10,9 @@
 // of a few keys: its forward button sends PageDown (or Right, Down), its
 // back button PageUp (or Left, Up), its show button F5 or Shift+F5 and Esc,
 // its blank button "." or B. Forward spins, as the start button does;
-// F5 and F11 bring the show up full screen, Esc takes it down. Back and blank
-// do nothing: a wheel cannot go back, and a blank screen would hide the draw.
+// F5 and F11 bring the show up full screen, Esc takes it down. Back shows
+// the last winner's card again (where there is one): a wheel cannot go back.
+// Blank does nothing: a blank screen would hide the draw.
 class PresenterKeys
 {
 public:
@@ -20,6 +21,7 @@ public:
         ToggleFullScreen, // into full screen, or out
         EnterFullScreen,
         LeaveFullScreen,
+        Back, // the last winner's card again
     };
 
     struct Binding

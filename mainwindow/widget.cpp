@@ -13,6 +13,9 @@
 #include "prizes/form.h"
 #include "productinfo.h"
 #include "resources/stylesheets.h"
+#include "show/cardshow.h"
+#include "show/operatorscreen.h"
+#include "show/startfullscreen.h"
 #include "sound/soundchoice.h"
 #include "ui_widget.h"
 
@@ -92,7 +95,10 @@ void Widget::setupMenu()
     sound->setChecked(m_sounds.isOn());
     connect(sound, &QAction::toggled, this, &Widget::setSoundOn);
     addAction(sound);
+    m_card = new CardShow(*this, *m_draw, settingsWindow->prizeFile());
+    m_startFullScreen = new StartFullScreen(*this, settingsWindow->prizeFile());
     m_show = new ScreenShow(*this);
+    m_startFullScreen->follow(*m_show);
     m_cursor = new CursorHider(*this);
     connect(m_show, &ScreenShow::fullScreenChanged, m_cursor, &CursorHider::setActive);
 }
@@ -112,7 +118,14 @@ void Widget::setupKeys()
             connect(shortcut, &QShortcut::activated, m_show, [this] { m_show->enter(); });
             break;
         case PresenterKeys::Command::LeaveFullScreen:
-            connect(shortcut, &QShortcut::activated, m_show, &ScreenShow::leave);
+            connect(shortcut, &QShortcut::activated, m_show, [this] {
+                if (!m_card->takesKey(PresenterKeys::Command::LeaveFullScreen, m_counters.spinning))
+                    m_show->leave();
+            });
+            break;
+        case PresenterKeys::Command::Back:
+            connect(shortcut, &QShortcut::activated, m_card,
+                    [this] { m_card->takesKey(PresenterKeys::Command::Back, m_counters.spinning); });
             break;
         case PresenterKeys::Command::ToggleFullScreen:
             delete shortcut;
@@ -127,6 +140,8 @@ void Widget::setupKeys()
 // to 设置 by itself, and a clicker's Enter must not open the settings.
 void Widget::onSpinKey()
 {
+    if (m_card->takesKey(PresenterKeys::Command::Spin, m_counters.spinning))
+        return;
     if (ui->pushButton->isEnabled())
         ui->pushButton->click();
 }
@@ -224,9 +239,12 @@ void Widget::closeEvent(QCloseEvent *event)
 
 void Widget::showRules()
 {
-    if (!m_rulesWindow)
+    if (!m_rulesWindow) {
         m_rulesWindow = std::make_unique<RulesWindow>(*m_draw);
+        OperatorScreen::closeOnEscape(*m_rulesWindow, *this);
+    }
     m_rulesWindow->showPrizes(settingsWindow->prizeTable());
+    OperatorScreen::place(*m_rulesWindow, *this);
     m_rulesWindow->show();
     m_rulesWindow->raise();
     m_rulesWindow->activateWindow();
@@ -234,8 +252,11 @@ void Widget::showRules()
 
 void Widget::showRecord()
 {
-    if (!m_recordWindow)
+    if (!m_recordWindow) {
         m_recordWindow = std::make_unique<RecordWindow>(*m_draw);
+        OperatorScreen::closeOnEscape(*m_recordWindow, *this);
+    }
+    OperatorScreen::place(*m_recordWindow, *this);
     m_recordWindow->show();
     m_recordWindow->raise();
     m_recordWindow->activateWindow();
@@ -290,6 +311,8 @@ void Widget::on_pushButton_clicked()
     }
     ui->pushButton->setEnabled(false);
     m_drawn = *r;
+    const PrizeTable::Prize &prize = settingsWindow->prizeTable().prizes[m_drawn];
+    m_card->spinStarting(m_drawn, prize.name, prize.picture);
     resetAnimation();
     m_spinSteps = WheelMotion::spinStepsForDraw(*r);
     m_counters.spinning = true;
@@ -317,6 +340,7 @@ void Widget::onSpinTimeout()
         // on the disk.
         const QString name = settingsWindow->prizeTable().prizes[m_drawn].name;
         m_awaitingRecord = m_draw->stop(m_drawn, name);
+        m_card->stopped(m_awaitingRecord);
         if (!m_awaitingRecord)
             ui->pushButton->setEnabled(true);
     }
@@ -361,6 +385,7 @@ void Widget::onPrizesSaved()
 
 void Widget::on_pushButton_2_clicked()
 {
+    OperatorScreen::place(*settingsWindow, *this);
     settingsWindow->show();
 }
 
@@ -377,6 +402,8 @@ void Widget::showEvent(QShowEvent *event)
         connect(windowHandle(), &QWindow::visibilityChanged, this, &Widget::onVisibilityChanged);
         // Said over the wheel once it shows.
         QTimer::singleShot(0, this, &Widget::sayRecordHeldElsewhere);
+        // Back on the projector where the operator asked for it.
+        QTimer::singleShot(0, m_startFullScreen, &StartFullScreen::apply);
     }
     QWidget::showEvent(event);
 }

@@ -13,6 +13,7 @@
 
 #include <memory>
 
+class CardShow;
 class CursorHider;
 class Form;
 class PrizeDraw;
@@ -20,6 +21,7 @@ class RecordLock;
 class RecordWindow;
 class RulesWindow;
 class ScreenShow;
+class StartFullScreen;
 
 namespace Ui {
 class Widget;
@@ -96,6 +98,8 @@ private:
     std::unique_ptr<RecordWindow> m_recordWindow;
     ScreenShow *m_show = nullptr;     // a child: full screen and the menu's screens
     CursorHider *m_cursor = nullptr;  // a child: no cursor over a full-screen show
+    CardShow *m_card = nullptr;       // a child: the winner's card at the stop
+    StartFullScreen *m_startFullScreen = nullptr; // a child: 启动时全屏
     ScreenAwake m_awake;              // held while the window shows
     WheelSounds m_sounds;
     WheelRenderer m_renderer;

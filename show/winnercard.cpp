@@ -1,0 +1,238 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "show/winnercard.h"
+
+#include "mainwindow/labelfont.h"
+
+#include <QEvent>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QRandomGenerator>
+
+#include <cmath>
+#include <iterator>
+
+namespace {
+
+const QColor paper(255, 249, 232);
+const QColor frame(214, 154, 20);
+const QColor titleColour(200, 16, 46);
+const QColor nameColour(43, 27, 0);
+const QColor proofColour(80, 64, 40);
+const QColor unwrittenColour(200, 16, 46);
+
+constexpr int flakeCount = 70;
+const QRgb confettiColours[] = { qRgb(230, 57, 70), qRgb(255, 183, 3), qRgb(42, 157, 143),
+                                 qRgb(69, 123, 157), qRgb(244, 114, 182), qRgb(131, 56, 236) };
+
+} // namespace
+
+WinnerCard::WinnerCard(QWidget &window)
+    : QWidget(&window)
+    , m_window(window)
+{
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setFocusPolicy(Qt::NoFocus);
+    hide();
+    m_window.installEventFilter(this);
+    m_celebration.setTimerType(Qt::PreciseTimer);
+    m_celebration.setInterval(confettiInterval);
+    connect(&m_celebration, &QTimer::timeout, this, &WinnerCard::onConfetti);
+    connect(&m_pictures, &PictureCache::pictureReady, this, &WinnerCard::onPictureReady);
+    // The same flakes each time: a fixed seed, and nothing else to go on.
+    QRandomGenerator random(39);
+    for (int k = 0; k < flakeCount; ++k) {
+        Flake f;
+        f.x = random.bounded(1.0);
+        f.delay = random.bounded(1.2);
+        f.speed = 0.35 + random.bounded(0.35);
+        f.sway = random.bounded(6.283);
+        f.turn = 0.5 + random.bounded(1.5);
+        f.colour = confettiColours[k % int(std::size(confettiColours))];
+        m_flakes.push_back(f);
+    }
+}
+
+QFont WinnerCard::family()
+{
+    PrizeTable table;
+    return LabelFont::forTable(table);
+}
+
+CardLayout WinnerCard::layoutFor(QSize window, const Content &content)
+{
+    return CardLayout(window, family(), content.name, content.proof.pieces());
+}
+
+int WinnerCard::pictureSide(const CardLayout &layout) const
+{
+    return qRound(layout.picture().width() * m_window.devicePixelRatioF());
+}
+
+void WinnerCard::prepare(const Content &content)
+{
+    const CardLayout layout = layoutFor(m_window.size(), content);
+    if (!content.picture.isEmpty() && !layout.picture().isEmpty())
+        m_pictures.picture(content.picture, pictureSide(layout));
+}
+
+void WinnerCard::present(const Content &content)
+{
+    m_content = content;
+    m_since.start();
+    m_lastConfetti = QRegion();
+    m_celebration.start();
+    follow();
+    show();
+    raise();
+}
+
+bool WinnerCard::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == &m_window && event->type() == QEvent::Resize && isVisible())
+        follow();
+    return QWidget::eventFilter(watched, event);
+}
+
+// The card for the window's size as it is now: laid out and drawn anew.
+void WinnerCard::follow()
+{
+    m_layout.emplace(layoutFor(m_window.size(), m_content));
+    setGeometry(m_layout->card());
+    QImage picture;
+    if (!m_content.picture.isEmpty() && !m_layout->picture().isEmpty()) {
+        const PictureCache::Picture found = m_pictures.picture(m_content.picture, pictureSide(*m_layout));
+        picture = found.image;
+        m_pictures.endFrame();
+    }
+    const qreal ratio = m_window.devicePixelRatioF();
+    m_drawn = QImage(QSize(qRound(width() * ratio), qRound(height() * ratio)), QImage::Format_ARGB32_Premultiplied);
+    m_drawn.setDevicePixelRatio(ratio);
+    QPainter painter(&m_drawn);
+    painter.translate(-m_layout->card().topLeft());
+    paintCard(painter, *m_layout, m_content, picture);
+    update();
+}
+
+void WinnerCard::onPictureReady(const QString &path)
+{
+    if (isVisible() && path == m_content.picture)
+        follow();
+}
+
+void WinnerCard::paintCard(QPainter &painter, const CardLayout &layout, const Content &content, const QImage &picture)
+{
+    const QRect card = layout.card();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    painter.fillRect(card, frame);
+    const int border = std::max(2, card.height() / 90);
+    painter.fillRect(card.adjusted(border, border, -border, -border), paper);
+    painter.setPen(QPen(frame, std::max(1, border / 2)));
+    const int inset = 2 * border;
+    painter.drawRect(QRectF(card.adjusted(inset, inset, -inset, -inset)));
+
+    painter.setFont(layout.titleFont());
+    painter.setPen(titleColour);
+    painter.drawText(layout.title(), Qt::AlignCenter, QStringLiteral("恭喜"));
+
+    if (!picture.isNull() && !layout.picture().isEmpty()) {
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(QRectF(layout.picture()), picture);
+    }
+
+    painter.setFont(layout.nameFont());
+    painter.setPen(nameColour);
+    const QRect name = layout.name();
+    const int lines = std::max<int>(1, layout.nameLines().size());
+    for (int k = 0; k < layout.nameLines().size(); ++k) {
+        const QRect line(name.left(), name.top() + name.height() * k / lines, name.width(), name.height() / lines);
+        painter.drawText(line, Qt::AlignCenter, layout.nameLines().at(k));
+    }
+
+    painter.setFont(layout.proofFont());
+    painter.setPen(content.proof.line == CardProof::Line::Unwritten ? unwrittenColour : proofColour);
+    const QRect proof = layout.proof();
+    const int proofLines = std::max<int>(1, layout.proofLines().size());
+    for (int k = 0; k < layout.proofLines().size(); ++k) {
+        const QRect line(proof.left(), proof.top() + proof.height() * k / proofLines, proof.width(),
+                         proof.height() / proofLines);
+        painter.drawText(line, Qt::AlignCenter, layout.proofLines().at(k));
+    }
+}
+
+QRectF WinnerCard::flakeRect(const Flake &flake, double seconds) const
+{
+    const double t = seconds - flake.delay;
+    const double h = height();
+    const double size = std::max(4.0, h * 0.022);
+    const double y = -size + t * flake.speed * h;
+    const double x = flake.x * width() + std::sin(flake.sway + t * 3.0) * size * 1.5;
+    return QRectF(x - size, y - size, 2 * size, 2 * size);
+}
+
+QRegion WinnerCard::confettiRegion() const
+{
+    const double seconds = m_since.elapsed() / 1000.0;
+    QRegion region;
+    for (const Flake &f : m_flakes)
+        if (seconds >= f.delay)
+            region += flakeRect(f, seconds).toAlignedRect().adjusted(-1, -1, 1, 1);
+    return region & rect();
+}
+
+void WinnerCard::onConfetti()
+{
+    const QRegion now = m_since.elapsed() >= celebrationMs ? QRegion() : confettiRegion();
+    update(now + m_lastConfetti);
+    m_lastConfetti = now;
+    if (now.isEmpty() && m_since.elapsed() >= celebrationMs)
+        m_celebration.stop();
+}
+
+void WinnerCard::paintEvent(QPaintEvent *event)
+{
+    QPainter painter(this);
+    for (const QRect &r : event->region())
+        painter.drawImage(r, m_drawn, QRectF(QPointF(r.topLeft()) * m_drawn.devicePixelRatio(),
+                                              QSizeF(r.size()) * m_drawn.devicePixelRatio()));
+    if (!m_celebration.isActive())
+        return;
+    const double seconds = m_since.elapsed() / 1000.0;
+    if (seconds * 1000 >= celebrationMs)
+        return;
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    for (const Flake &f : m_flakes) {
+        if (seconds < f.delay)
+            continue;
+        const QRectF r = flakeRect(f, seconds);
+        if (!event->region().intersects(r.toAlignedRect()))
+            continue;
+        painter.save();
+        painter.translate(r.center());
+        painter.rotate(std::fmod((seconds - f.delay) * f.turn * 360.0, 360.0));
+        // A paper flake turning in the air: its width follows the turn.
+        const double w = r.width() / 2 * std::max(0.2, std::fabs(std::cos((seconds - f.delay) * f.turn * 3.0)));
+        painter.setBrush(QColor::fromRgb(f.colour));
+        painter.drawRect(QRectF(-w / 2, -r.height() / 4, w, r.height() / 2));
+        painter.restore();
+    }
+}
+
+void WinnerCard::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton) {
+        QWidget::mousePressEvent(event);
+        return;
+    }
+    hide();
+    emit closedByClick();
+}
+
+void WinnerCard::hideEvent(QHideEvent *event)
+{
+    m_celebration.stop();
+    QWidget::hideEvent(event);
+}

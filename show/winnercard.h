@@ -1,0 +1,92 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "pictures/picturecache.h"
+#include "show/cardlayout.h"
+#include "show/cardproof.h"
+
+#include <QElapsedTimer>
+#include <QImage>
+#include <QTimer>
+#include <QWidget>
+
+#include <optional>
+#include <vector>
+
+// The winner's card, over the wheel in its window: 恭喜, the prize's picture
+// and name large, the proof small at the foot, and confetti falling over it
+// for a few seconds. A child of the wheel window, so that it shows where the
+// wheel does; it paints every pixel of its square, so the window does not
+// draw the wheel under it. A left click closes it. The picture comes from a
+// cache of the card's own, decoded off the window's thread; the card is
+// drawn once into an image and blitted from there.
+class WinnerCard : public QWidget
+{
+    Q_OBJECT
+
+public:
+    struct Content
+    {
+        int prize = -1; // 0 to 7
+        QString name;
+        QString picture; // the picture file's path
+        CardProof proof;
+    };
+
+    // How long the confetti falls, in ms, and the frames' interval.
+    static constexpr int celebrationMs = 3500;
+    static constexpr int confettiInterval = 33;
+
+    explicit WinnerCard(QWidget &window);
+
+    // Looks the prize's picture up ahead, for the card to come.
+    void prepare(const Content &content);
+    // Shows content over the whole window, the confetti from its start.
+    void present(const Content &content);
+    const Content &content() const { return m_content; }
+    bool celebrating() const { return m_celebration.isActive(); }
+
+    // The card as the window shows it once the confetti is over, at its
+    // place in a window of windowSize: the tests draw the card they expect.
+    static void paintCard(QPainter &painter, const CardLayout &layout, const Content &content, const QImage &picture);
+    static QFont family();
+    static CardLayout layoutFor(QSize window, const Content &content);
+
+signals:
+    void closedByClick();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    struct Flake
+    {
+        double x = 0;     // start, as a share of the card's width
+        double delay = 0; // s before it falls
+        double speed = 0; // card heights a second
+        double sway = 0;  // phase
+        double turn = 0;  // turns a second
+        QRgb colour = 0;
+    };
+
+    void follow();
+    void onConfetti();
+    void onPictureReady(const QString &path);
+    QRegion confettiRegion() const;
+    QRectF flakeRect(const Flake &flake, double seconds) const;
+    int pictureSide(const CardLayout &layout) const;
+
+    QWidget &m_window;
+    Content m_content;
+    std::optional<CardLayout> m_layout;
+    QImage m_drawn; // the card without confetti, at the device's pixel ratio
+    bool m_pictureIn = false;
+    PictureCache m_pictures;
+    std::vector<Flake> m_flakes;
+    QTimer m_celebration;
+    QElapsedTimer m_since;
+    QRegion m_lastConfetti;
+};
