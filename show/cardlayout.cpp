@@ -10,7 +10,7 @@ namespace {
 
 // Room left beside each measured line, against a device that sets the
 // text a little wider than it measures here (another pixel ratio, hinting).
-constexpr double widthSlack = 0.96;
+constexpr double widthSlack = 0.97;
 
 QFont sized(const QFont &family, int pixels, bool bold)
 {
@@ -18,6 +18,19 @@ QFont sized(const QFont &family, int pixels, bool bold)
     font.setPixelSize(std::max(1, pixels));
     font.setBold(bold);
     return font;
+}
+
+// A line's height: some fonts' line spacing is less than their height, and
+// the lines would overlap.
+double lineHeight(const QFontMetricsF &metrics)
+{
+    return std::max(metrics.height(), metrics.lineSpacing()) + 1;
+}
+
+// How wide text sets: its advance, or its ink where a glyph reaches beyond.
+double widthOf(const QFontMetricsF &metrics, const QString &text)
+{
+    return std::max(metrics.horizontalAdvance(text), metrics.boundingRect(text).width());
 }
 
 bool inWord(QChar c)
@@ -70,20 +83,20 @@ QStringList greedy(const QStringList &pieces, const QFontMetricsF &metrics, doub
         line.clear();
     };
     for (const QString &piece : pieces) {
-        if (metrics.horizontalAdvance((line + piece).trimmed()) <= width) {
+        if (widthOf(metrics, (line + piece).trimmed()) <= width) {
             line += piece;
             continue;
         }
         push();
         if (piece.trimmed().isEmpty())
             continue;
-        if (metrics.horizontalAdvance(piece) <= width) {
+        if (widthOf(metrics, piece) <= width) {
             line = piece;
             continue;
         }
         // A word longer than the line: broken where it must be.
         for (const QString &c : characters(piece)) {
-            if (!line.isEmpty() && metrics.horizontalAdvance(line + c) > width)
+            if (!line.isEmpty() && widthOf(metrics, line + c) > width)
                 push();
             line += c;
         }
@@ -128,7 +141,7 @@ QStringList CardLayout::joinPieces(const QStringList &pieces, const QFont &font,
     QString line;
     for (const QString &piece : pieces) {
         const QString longer = line.isEmpty() ? piece : line + separator() + piece;
-        if (line.isEmpty() || metrics.horizontalAdvance(longer) <= width) {
+        if (line.isEmpty() || widthOf(metrics, longer) <= width) {
             line = longer;
         } else {
             lines << line;
@@ -140,7 +153,7 @@ QStringList CardLayout::joinPieces(const QStringList &pieces, const QFont &font,
     // A piece wider than the line alone (a tiny window) goes on in pieces.
     QStringList fitted;
     for (const QString &l : qAsConst(lines)) {
-        if (metrics.horizontalAdvance(l) <= width)
+        if (widthOf(metrics, l) <= width)
             fitted << l;
         else
             fitted << greedy(characters(l), metrics, width);
@@ -152,11 +165,11 @@ CardLayout::CardLayout(QSize window, const QFont &family, const QString &name, c
 {
     const int w = std::max(window.width(), 1);
     const int h = std::max(window.height(), 1);
-    const int margin = std::max(2, int(std::lround(0.03 * std::min(w, h))));
+    const int margin = std::max(2, int(std::lround(0.025 * std::min(w, h))));
     const int cardWidth = std::max(1, std::min(w - 2 * margin, int(std::lround(1.3 * h))));
     const int cardHeight = std::max(1, h - 2 * margin);
     m_card = QRect((w - cardWidth) / 2, (h - cardHeight) / 2, cardWidth, cardHeight);
-    const int pad = std::max(2, int(std::lround(0.035 * std::min(cardWidth, cardHeight))));
+    const int pad = std::max(2, int(std::lround(0.03 * std::min(cardWidth, cardHeight))));
     const int innerWidth = std::max(1, cardWidth - 2 * pad);
     const int measured = std::max(1, int(innerWidth * widthSlack));
     int gap = std::max(1, int(std::lround(0.015 * h)));
@@ -178,7 +191,7 @@ CardLayout::CardLayout(QSize window, const QFont &family, const QString &name, c
         size = std::max(smallest, size - std::max(1, size / 40));
     }
     const QFontMetricsF nameMetrics(m_nameFont);
-    const int nameHeight = int(std::ceil(nameMetrics.lineSpacing() * std::max<int>(1, m_nameLines.size())));
+    const int nameHeight = int(std::ceil(lineHeight(nameMetrics) * std::max<int>(1, m_nameLines.size())));
 
     int winnerHeight = int(std::lround(0.07 * h));
     const int innerHeight = cardHeight - 2 * pad;
@@ -189,7 +202,7 @@ CardLayout::CardLayout(QSize window, const QFont &family, const QString &name, c
     for (int pixels = std::max(smallestProofPixels, int(std::lround(0.026 * h)));; --pixels) {
         m_proofFont = sized(family, pixels, false);
         m_proofLines = joinPieces(proofPieces, m_proofFont, measured);
-        proofHeight = int(std::ceil(QFontMetricsF(m_proofFont).lineSpacing() * m_proofLines.size()));
+        proofHeight = int(std::ceil(lineHeight(QFontMetricsF(m_proofFont)) * m_proofLines.size()));
         const int rest = innerHeight - titleHeight - nameHeight - winnerHeight - proofHeight - 4 * gap;
         if (rest >= 0 || pixels <= smallestProofPixels)
             break;

@@ -1,0 +1,558 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The winner's card: its layout at every window size the wheel is drawn at,
+// its proof against the record's own line, the keys while it shows, when it
+// shows at all, and where the operator's windows open.
+#include "draw/drawrecord.h"
+#include "draw/drawrules.h"
+#include "draw/prizedraw.h"
+#include "mainwindow/widget.h"
+#include "modalhandler.h"
+#include "prizes/prizefile.h"
+#include "show/cardkeys.h"
+#include "show/cardlayout.h"
+#include "show/cardproof.h"
+#include "show/operatorscreen.h"
+#include "show/showchoice.h"
+#include "show/winnercard.h"
+#include "widgettestaccess.h"
+#include "workingfolder.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFile>
+#include <QFontMetricsF>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRandomGenerator>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QtTest>
+
+#include <memory>
+
+Q_DECLARE_METATYPE(PresenterKeys::Command)
+Q_DECLARE_METATYPE(CardKeys::Action)
+
+namespace {
+
+QAction *menuEntry(Widget &w, const QString &text)
+{
+    for (QAction *action : w.actions())
+        if (action->text() == text)
+            return action;
+    return nullptr;
+}
+
+QWidget *topLevel(const QString &objectName)
+{
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->objectName() == objectName)
+            return w;
+    return nullptr;
+}
+
+void press(Widget &w, int key)
+{
+    QWidget *to = QApplication::focusWidget() ? QApplication::focusWidget() : &w;
+    QTest::keyClick(to, Qt::Key(key));
+}
+
+WinnerCard *cardOf(Widget &w)
+{
+    return w.findChild<WinnerCard *>();
+}
+
+bool cardShown(Widget &w)
+{
+    WinnerCard *card = cardOf(w);
+    return card && card->isVisible();
+}
+
+QString repeated(const QString &piece, int times)
+{
+    QString out;
+    for (int k = 0; k < times; ++k)
+        out += piece;
+    return out;
+}
+
+// What jilu.csv holds on its last line, field by field.
+QStringList lastLine(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QList<QByteArray> lines = file.readAll().trimmed().split('\n');
+    return QString::fromUtf8(lines.last().trimmed()).split(QLatin1Char(','));
+}
+
+// The proof of a written draw with a chance, as long as the card's gets.
+CardProof longProof()
+{
+    CardProof proof;
+    proof.line = CardProof::Line::Written;
+    proof.number = 123456;
+    proof.time = QStringLiteral("2026-12-18 20:00:11 +08:00");
+    proof.check = "0123456789abcdef";
+    proof.chance = 1.0 / 3.0;
+    return proof;
+}
+
+} // namespace
+
+class TestCard : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void nameIsLargeAndNeverCut_data();
+    void nameIsLargeAndNeverCut();
+    void proofIsTheRecordsLine();
+    void proofOfADrawNotWritten();
+    void keysTable_data();
+    void keysTable();
+    void choiceKeptInItsSection();
+    void cardAtTheStopAndItsKeys();
+    void aVoidClosesItsCard();
+    void switchedOffShowsNone();
+    void nothingSetShowsNoneAndWritesNothing();
+    void cardWithoutRecord();
+    void escapeClosesTheOperatorsWindows();
+    void operatorsWindowsOnTheOtherScreen();
+
+private:
+    std::unique_ptr<Widget> shownWheel(QRandomGenerator *random);
+    void spinToTheStop(Widget &w);
+
+    std::unique_ptr<WorkingFolder> m_folder;
+    std::unique_ptr<ModalHandler> m_modals;
+};
+
+void TestCard::init()
+{
+    m_folder = std::make_unique<WorkingFolder>();
+    QVERIFY(m_folder->isValid());
+    m_modals = std::make_unique<ModalHandler>();
+}
+
+void TestCard::cleanup()
+{
+    m_modals.reset();
+    m_folder.reset();
+}
+
+std::unique_ptr<Widget> TestCard::shownWheel(QRandomGenerator *random)
+{
+    auto w = std::make_unique<Widget>(nullptr, random);
+    w->show();
+    QApplication::setActiveWindow(w.get());
+    if (!QTest::qWaitForWindowActive(w.get()))
+        return nullptr;
+    return w;
+}
+
+// As the spin timer would, to the stop; then the line reaches the disk.
+void TestCard::spinToTheStop(Widget &w)
+{
+    QVERIFY(WidgetTestAccess::spinTimer(w).isActive());
+    while (WidgetTestAccess::spinTimer(w).isActive())
+        WidgetTestAccess::spinTick(w);
+    auto *start = w.findChild<QPushButton *>(QStringLiteral("pushButton"));
+    QTRY_VERIFY(start->isEnabled());
+}
+
+// Every window size the renderer is tested at, with names of one to twenty
+// Chinese characters and mixed text: the name at least 8 % of the window's
+// height, every line within the card (at the device's pixel ratio too), and
+// nothing of it lost; the parts one below the other, inside the window.
+void TestCard::nameIsLargeAndNeverCut_data()
+{
+    QTest::addColumn<QSize>("window");
+    QTest::addColumn<qreal>("ratio");
+    QTest::addColumn<QString>("name");
+    const QString han = QStringLiteral("特等奖全自动咖啡机一台与精美礼品套装任选");
+    QVERIFY(han.size() == 20);
+    const QList<QPair<QSize, qreal>> sizes = {
+        { QSize(500, 500), 1.0 }, { QSize(500, 500), 1.5 }, { QSize(500, 500), 2.0 },
+        { QSize(1920, 1080), 1.0 }, { QSize(3840, 2160), 1.0 }, { QSize(333, 617), 1.0 }, { QSize(120, 120), 1.0 },
+    };
+    QStringList names;
+    for (int n : { 1, 2, 4, 7, 10, 13, 16, 20 })
+        names << han.left(n);
+    names << QStringLiteral("iPhone 16 Pro Max 256GB") << QStringLiteral("一等奖：Apple Watch Series 10 智能手表")
+          << QStringLiteral("华为MateBook X Pro笔记本电脑") << QStringLiteral("Supercalifragilisticexpialidocious")
+          << QStringLiteral("现金红包 ¥8888.88 元");
+    for (const auto &[size, ratio] : sizes)
+        for (const QString &name : names)
+            QTest::addRow("%dx%d@%g %s", size.width(), size.height(), ratio, qPrintable(name)) << size << ratio << name;
+}
+
+void TestCard::nameIsLargeAndNeverCut()
+{
+    QFETCH(QSize, window);
+    QFETCH(qreal, ratio);
+    QFETCH(QString, name);
+    const CardLayout layout(window, WinnerCard::family(), name, longProof().pieces());
+    const QRect inWindow(QPoint(), window);
+    QVERIFY(inWindow.contains(layout.card()));
+    QVERIFY(layout.nameFont().pixelSize() >= CardLayout::nameShare * window.height());
+
+    // The name's lines are the name, without a character lost or added.
+    QString joined = layout.nameLines().join(QString());
+    QString wanted = name.simplified();
+    wanted.remove(QLatin1Char(' '));
+    joined.remove(QLatin1Char(' '));
+    QCOMPARE(joined, wanted);
+    // Two lines at most, unless even the smallest type allowed needs more.
+    if (layout.nameLines().size() > 2)
+        QVERIFY2(layout.nameFont().pixelSize() == int(std::ceil(CardLayout::nameShare * window.height())),
+                 qPrintable(layout.nameLines().join(QLatin1Char('|'))));
+    // A short name on one line wherever the window is as wide as high.
+    if (window.width() >= window.height() && name.size() <= 4)
+        QCOMPARE(layout.nameLines().size(), 1);
+
+    // Measured as the window's device sets it: every line within the name's
+    // place, the lines one below the other within its height.
+    QImage device(window * ratio, QImage::Format_ARGB32_Premultiplied);
+    device.setDevicePixelRatio(ratio);
+    const QFontMetricsF metrics(layout.nameFont(), &device);
+    for (const QString &line : layout.nameLines()) {
+        QVERIFY2(metrics.horizontalAdvance(line) <= layout.name().width(), qPrintable(line));
+        QVERIFY2(metrics.boundingRect(line).width() <= layout.name().width(), qPrintable(line));
+    }
+    QVERIFY(metrics.height() * layout.nameLines().size() <= layout.name().height());
+    const QFontMetricsF proofMetrics(layout.proofFont(), &device);
+    for (const QString &line : layout.proofLines())
+        QVERIFY2(proofMetrics.horizontalAdvance(line) <= layout.proof().width(), qPrintable(line));
+    QVERIFY(proofMetrics.height() * layout.proofLines().size() <= layout.proof().height());
+    QCOMPARE(layout.proofLines().join(QString()).remove(CardLayout::separator()),
+             longProof().pieces().join(QString()));
+
+    // One below the other, within the card: 恭喜, the picture, the name, the
+    // winner's room, the proof.
+    const QList<QRect> parts = { layout.title(), layout.picture(), layout.name(), layout.winner(), layout.proof() };
+    for (int k = 0; k < parts.size(); ++k) {
+        if (parts[k].isEmpty())
+            continue;
+        QVERIFY2(layout.card().contains(parts[k]), qPrintable(QString::number(k)));
+        for (int j = k + 1; j < parts.size(); ++j)
+            QVERIFY2(!parts[k].intersects(parts[j]), qPrintable(QStringLiteral("%1 %2").arg(k).arg(j)));
+    }
+    // Room for the winner's name wherever there is room at all, and a
+    // picture at the sizes a hall sees.
+    if (window.height() >= 300) {
+        QVERIFY(layout.winner().height() >= layout.proof().height() / std::max<int>(1, layout.proofLines().size()));
+        QVERIFY(layout.picture().width() >= window.height() / 10);
+    }
+}
+
+// The proof's number, time and check value are the record's line's own, to
+// the character; the chance is the one the prize had as the spin started.
+void TestCard::proofIsTheRecordsLine()
+{
+    DrawRules rules;
+    rules.quantity = { 1, 2, 3, 4, std::nullopt, std::nullopt, std::nullopt, std::nullopt };
+    rules.weight[4] = 5;
+    QVERIFY(rules.saveTo(PrizeFile()));
+    QRandomGenerator random(7);
+    PrizeDraw draw(PrizeFile(), &random);
+    for (int spin = 0; spin < 3; ++spin) {
+        QString refusal;
+        const std::optional<int> prize = draw.start(&refusal);
+        QVERIFY2(prize, qPrintable(refusal));
+        const double chance = draw.odds().chance(*prize);
+        QSignalSpy written(&draw, &PrizeDraw::written);
+        QVERIFY(draw.stop(*prize, QStringLiteral("奖品%1").arg(*prize)));
+        QTRY_COMPARE(written.count(), 1);
+        QVERIFY(written.first().at(0).toBool());
+
+        const CardProof proof = CardProof::written(draw.record(), chance);
+        const QStringList fields = lastLine(draw.recordPath());
+        QCOMPARE(fields.size(), 9);
+        QCOMPARE(QString::number(proof.number), fields.at(0));
+        QCOMPARE(proof.time, fields.at(1));
+        QCOMPARE(QString::fromLatin1(proof.check), fields.at(8));
+        const QStringList pieces = proof.pieces();
+        QCOMPARE(pieces.at(0), QStringLiteral("第 %1 次抽奖").arg(fields.at(0)));
+        QCOMPARE(pieces.at(1), fields.at(1));
+        QCOMPARE(pieces.at(2), QStringLiteral("中奖概率 %1").arg(CardProof::chanceText(chance)));
+        QCOMPARE(pieces.at(3), QStringLiteral("校验值 %1").arg(fields.at(8)));
+    }
+    QCOMPARE(CardProof::chanceText(1.0 / 3.0), QStringLiteral("33.33%"));
+    QCOMPARE(CardProof::chanceText(0.125), QStringLiteral("12.5%"));
+    QCOMPARE(CardProof::chanceText(1.0), QStringLiteral("100%"));
+    QCOMPARE(CardProof::chanceText(0.0), QStringLiteral("0%"));
+}
+
+void TestCard::proofOfADrawNotWritten()
+{
+    DrawRecord::Entry entry;
+    entry.time = QStringLiteral("2026-12-18 20:00:11 +08:00");
+    const QStringList pieces = CardProof::unwritten(entry, std::nullopt).pieces();
+    QCOMPARE(pieces, QStringList({ QStringLiteral("未写入记录"), entry.time }));
+    QVERIFY(!pieces.join(QString()).contains(QStringLiteral("校验")));
+}
+
+// Forward keys and Esc close a card that shows, and only a card that shows;
+// the back key shows the last card again while the wheel stands.
+void TestCard::keysTable_data()
+{
+    using C = PresenterKeys::Command;
+    using A = CardKeys::Action;
+    QTest::addColumn<PresenterKeys::Command>("command");
+    QTest::addColumn<bool>("shown");
+    QTest::addColumn<bool>("last");
+    QTest::addColumn<bool>("spinning");
+    QTest::addColumn<CardKeys::Action>("action");
+    QTest::newRow("forward, card up") << C::Spin << true << true << false << A::CloseCard;
+    QTest::newRow("forward, no card") << C::Spin << false << true << false << A::AsEver;
+    QTest::newRow("Esc, card up") << C::LeaveFullScreen << true << true << false << A::CloseCard;
+    QTest::newRow("Esc, no card") << C::LeaveFullScreen << false << true << false << A::AsEver;
+    QTest::newRow("back, a last card") << C::Back << false << true << false << A::ShowLastCard;
+    QTest::newRow("back, none yet") << C::Back << false << false << false << A::Nothing;
+    QTest::newRow("back, card up") << C::Back << true << true << false << A::Nothing;
+    QTest::newRow("back, spinning") << C::Back << false << true << true << A::Nothing;
+    QTest::newRow("F5, card up") << C::EnterFullScreen << true << true << false << A::AsEver;
+    QTest::newRow("F11, card up") << C::ToggleFullScreen << true << true << false << A::AsEver;
+
+    // And the keys behind the commands: PageUp is back, PageDown forward.
+    QCOMPARE(PresenterKeys::keysFor(C::Back),
+             QList<QKeySequence>({ QKeySequence(Qt::Key_PageUp), QKeySequence(Qt::Key_Left), QKeySequence(Qt::Key_Up) }));
+    QVERIFY(PresenterKeys::keysFor(C::Spin).contains(QKeySequence(Qt::Key_PageDown)));
+}
+
+void TestCard::keysTable()
+{
+    QFETCH(PresenterKeys::Command, command);
+    QFETCH(bool, shown);
+    QFETCH(bool, last);
+    QFETCH(bool, spinning);
+    QFETCH(CardKeys::Action, action);
+    CardKeys::State state;
+    state.cardShown = shown;
+    state.lastCard = last;
+    state.spinning = spinning;
+    QCOMPARE(CardKeys::actionFor(command, state), action);
+}
+
+void TestCard::choiceKeptInItsSection()
+{
+    const PrizeFile file;
+    QVERIFY(ShowChoice().saveTo(file));
+    QVERIFY(!QFile::exists(file.path())); // nothing chosen, nothing made
+
+    ShowChoice choice;
+    choice.card = false;
+    choice.fullScreenAtStart = true;
+    choice.screen = QStringLiteral("HDMI-1");
+    QVERIFY(choice.saveTo(file));
+    QCOMPARE(ShowChoice::loadFrom(file), choice);
+    QSettings settings(file.path(), QSettings::IniFormat);
+    QCOMPARE(settings.value(QStringLiteral("show/card")).toString(), QStringLiteral("false"));
+    QCOMPARE(settings.value(QStringLiteral("show/fullScreenAtStart")).toString(), QStringLiteral("true"));
+
+    QVERIFY(ShowChoice().saveTo(file));
+    QSettings again(file.path(), QSettings::IniFormat);
+    QVERIFY(again.childGroups().isEmpty() || !again.childGroups().contains(QStringLiteral("show")));
+    QCOMPARE(ShowChoice::loadFrom(file), ShowChoice());
+
+    QVERIFY(!ShowChoice().cardShown(false));
+    QVERIFY(ShowChoice().cardShown(true));
+    choice.card = true;
+    QVERIFY(choice.cardShown(false));
+}
+
+// Quantities set: the card comes with the stop, showing the prize drawn and
+// its line; the next forward key closes it without a spin, the one after
+// spins; Esc closes it without leaving full screen; PageUp shows it again.
+void TestCard::cardAtTheStopAndItsKeys()
+{
+    DrawRules rules;
+    rules.quantity.fill(5);
+    QVERIFY(rules.saveTo(PrizeFile()));
+    QRandomGenerator random(11);
+    std::unique_ptr<Widget> w = shownWheel(&random);
+    QVERIFY(w);
+    QVERIFY(menuEntry(*w, QStringLiteral("中奖展示"))->isChecked());
+
+    press(*w, Qt::Key_PageDown);
+    QVERIFY(!cardShown(*w));
+    spinToTheStop(*w);
+    QTRY_VERIFY(cardShown(*w));
+    WinnerCard *card = cardOf(*w);
+    const QStringList fields = lastLine(QStringLiteral("jilu.csv"));
+    QCOMPARE(card->content().prize + 1, fields.at(3).toInt());
+    QCOMPARE(card->content().name, fields.at(4));
+    QCOMPARE(card->content().proof.pieces().at(0), QStringLiteral("第 %1 次抽奖").arg(fields.at(0)));
+    QCOMPARE(card->content().proof.pieces().last(), QStringLiteral("校验值 %1").arg(fields.at(8)));
+    QCOMPARE(card->content().proof.pieces().at(2), QStringLiteral("中奖概率 12.5%"));
+    QVERIFY(card->celebrating());
+    QCOMPARE(card->geometry(), CardLayout(w->size(), WinnerCard::family(), card->content().name,
+                                          card->content().proof.pieces()).card());
+
+    press(*w, Qt::Key_PageDown);
+    QVERIFY(!cardShown(*w));
+    QVERIFY(!WidgetTestAccess::spinTimer(*w).isActive());
+    press(*w, Qt::Key_PageUp);
+    QVERIFY(cardShown(*w));
+    press(*w, Qt::Key_Space);
+    QVERIFY(!cardShown(*w));
+    QVERIFY(!WidgetTestAccess::spinTimer(*w).isActive());
+
+    w->showFullScreen();
+    QTRY_VERIFY(w->isFullScreen());
+    press(*w, Qt::Key_PageUp);
+    QVERIFY(cardShown(*w));
+    press(*w, Qt::Key_Escape);
+    QVERIFY(!cardShown(*w));
+    QVERIFY(w->isFullScreen());
+    press(*w, Qt::Key_Escape);
+    QTRY_VERIFY(!w->isFullScreen());
+
+    // A click on the card closes it too; the next forward key spins.
+    press(*w, Qt::Key_PageUp);
+    QVERIFY(cardShown(*w));
+    QTest::mouseClick(cardOf(*w), Qt::LeftButton);
+    QVERIFY(!cardShown(*w));
+    press(*w, Qt::Key_PageDown);
+    QVERIFY(WidgetTestAccess::spinTimer(*w).isActive());
+    press(*w, Qt::Key_PageUp); // not while the wheel turns
+    QVERIFY(!cardShown(*w));
+    spinToTheStop(*w);
+    QTRY_VERIFY(cardShown(*w));
+    QCOMPARE(cardOf(*w)->content().proof.number, 2);
+}
+
+void TestCard::aVoidClosesItsCard()
+{
+    DrawRules rules;
+    rules.quantity.fill(2);
+    QVERIFY(rules.saveTo(PrizeFile()));
+    QRandomGenerator random(3);
+    std::unique_ptr<Widget> w = shownWheel(&random);
+    QVERIFY(w);
+    press(*w, Qt::Key_PageDown);
+    spinToTheStop(*w);
+    QTRY_VERIFY(cardShown(*w));
+
+    menuEntry(*w, QStringLiteral("抽奖记录…"))->trigger();
+    QWidget *window = topLevel(QStringLiteral("RecordWindow"));
+    QVERIFY(window);
+    window->findChild<QLineEdit *>(QStringLiteral("lineEdit_reason"))->setText(QStringLiteral("误点"));
+    ModalSeen confirmed;
+    m_modals->answerBox(&confirmed, QMessageBox::Yes);
+    window->findChild<QPushButton *>(QStringLiteral("pushButton_void"))->click();
+    QTRY_VERIFY(!cardShown(*w));
+    // Nor does the back key bring the draw taken back.
+    QApplication::setActiveWindow(w.get());
+    QVERIFY(QTest::qWaitForWindowActive(w.get()));
+    press(*w, Qt::Key_PageUp);
+    QVERIFY(!cardShown(*w));
+}
+
+void TestCard::switchedOffShowsNone()
+{
+    DrawRules rules;
+    rules.quantity.fill(5);
+    QVERIFY(rules.saveTo(PrizeFile()));
+    QRandomGenerator random(5);
+    std::unique_ptr<Widget> w = shownWheel(&random);
+    QVERIFY(w);
+    QAction *entry = menuEntry(*w, QStringLiteral("中奖展示"));
+    entry->trigger();
+    QVERIFY(!entry->isChecked());
+    QCOMPARE(ShowChoice::loadFrom(PrizeFile()).card, std::optional<bool>(false));
+    press(*w, Qt::Key_PageDown);
+    spinToTheStop(*w);
+    QTest::qWait(50);
+    QVERIFY(!cardShown(*w));
+    press(*w, Qt::Key_PageUp);
+    QVERIFY(!cardShown(*w));
+
+    // Back on: the rules have it on anyway, so the key goes.
+    entry->trigger();
+    QVERIFY(entry->isChecked());
+    QCOMPARE(ShowChoice::loadFrom(PrizeFile()).card, std::nullopt);
+}
+
+void TestCard::nothingSetShowsNoneAndWritesNothing()
+{
+    QRandomGenerator random(9);
+    std::unique_ptr<Widget> w = shownWheel(&random);
+    QVERIFY(w);
+    QVERIFY(!menuEntry(*w, QStringLiteral("中奖展示"))->isChecked());
+    QVERIFY(!menuEntry(*w, QStringLiteral("启动时全屏"))->isChecked());
+    press(*w, Qt::Key_PageDown);
+    spinToTheStop(*w);
+    QTest::qWait(50);
+    QVERIFY(!cardShown(*w));
+    press(*w, Qt::Key_PageUp);
+    QVERIFY(!cardShown(*w));
+    QCOMPARE(QDir(m_folder->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+}
+
+// 中奖展示 ticked without any rule: the card shows the prize and its time,
+// and no record is made for it.
+void TestCard::cardWithoutRecord()
+{
+    QRandomGenerator random(13);
+    std::unique_ptr<Widget> w = shownWheel(&random);
+    QVERIFY(w);
+    menuEntry(*w, QStringLiteral("中奖展示"))->trigger();
+    QCOMPARE(ShowChoice::loadFrom(PrizeFile()).card, std::optional<bool>(true));
+    press(*w, Qt::Key_PageDown);
+    spinToTheStop(*w);
+    QVERIFY(cardShown(*w));
+    const CardProof &proof = cardOf(*w)->content().proof;
+    QCOMPARE(proof.line, CardProof::Line::None);
+    QCOMPARE(proof.pieces().size(), 1); // the time alone
+    QVERIFY(!QFile::exists(QStringLiteral("jilu.csv")));
+}
+
+void TestCard::escapeClosesTheOperatorsWindows()
+{
+    QRandomGenerator random(17);
+    std::unique_ptr<Widget> w = shownWheel(&random);
+    QVERIFY(w);
+    for (const char *entry : { "抽奖规则…", "抽奖记录…" }) {
+        menuEntry(*w, QString::fromUtf8(entry))->trigger();
+        QWidget *window = QApplication::activeWindow();
+        QTRY_VERIFY((window = QApplication::activeWindow()) != w.get() && window);
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : window, Qt::Key_Escape);
+        QVERIFY2(!window->isVisible(), entry);
+        QTRY_COMPARE(QApplication::activeWindow(), w.get());
+    }
+}
+
+// With the wheel full screen on one of two screens, the operator's windows
+// open on the other; with one screen, where they always did.
+void TestCard::operatorsWindowsOnTheOtherScreen()
+{
+    QRandomGenerator random(19);
+    std::unique_ptr<Widget> w = shownWheel(&random);
+    QVERIFY(w);
+    QCOMPARE(OperatorScreen::screenFor(*w), nullptr); // not full screen
+    const QList<QScreen *> screens = QGuiApplication::screens();
+    if (screens.size() < 2) {
+        w->showFullScreen();
+        QTRY_VERIFY(w->isFullScreen());
+        QCOMPARE(OperatorScreen::screenFor(*w), nullptr);
+        QSKIP("one screen here: run with two (Qt 6's offscreen platform, tests/support/twoscreens.json)");
+    }
+    w->windowHandle()->setScreen(screens.last());
+    w->move(screens.last()->geometry().topLeft());
+    w->showFullScreen();
+    QTRY_VERIFY(w->isFullScreen());
+    QTRY_COMPARE(w->screen(), screens.last());
+    QCOMPARE(OperatorScreen::screenFor(*w), QGuiApplication::primaryScreen());
+    menuEntry(*w, QStringLiteral("抽奖记录…"))->trigger();
+    QWidget *record = topLevel(QStringLiteral("RecordWindow"));
+    QVERIFY(record);
+    QTRY_VERIFY(QGuiApplication::primaryScreen()->geometry().contains(record->frameGeometry().center()));
+}
+
+QTEST_MAIN(TestCard)
+#include "tst_card.moc"
