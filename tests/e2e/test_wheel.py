@@ -11,6 +11,7 @@ tests/e2e/artifacts in the build folder.
 """
 
 import hashlib
+import json
 import os
 import re
 import shutil
@@ -26,7 +27,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import fixtures  # noqa: E402
 from wheelgeometry import (SECTOR_COLOURS, LABEL_COLOUR, WheelGeometry, close,  # noqa: E402
                            colour_name, hue_saturation_value, luminance, rotate)
-from xharness import App, XServer, stop_process, wait_until  # noqa: E402
+from xharness import App, Image, XServer, stop_process, wait_until  # noqa: E402
 import soundtrace  # noqa: E402
 import xorgdummy  # noqa: E402
 
@@ -38,6 +39,8 @@ BINARY = os.environ.get("WHEEL_BINARY", "")
 XSESSIONTOOL = os.environ.get("WHEEL_XSESSIONTOOL", "")
 SCREENSAVER_SERVICE = os.environ.get("WHEEL_SCREENSAVER_SERVICE", "")
 LINUX_TOOLS_ONLY = "the X session tool and the stand-in desktop service are the Linux build's"
+# Draws the winner's card a test expects (tests/support/cardtool).
+CARDTOOL = os.environ.get("WHEEL_CARDTOOL", "")
 CONTACT_NUMBER = os.environ.get("WHEEL_CONTACT_NUMBER", "")
 PRODUCT_TITLE = "Zorvani转盘抽奖工具(图文版) BY Kelmaro QQ:" + CONTACT_NUMBER
 ARTIFACTS = os.environ.get("WHEEL_E2E_ARTIFACTS", "")
@@ -972,6 +975,185 @@ class SoundTest(WheelTestCase):
                 self.frames.stop()
                 server.stop()
                 server.start()
+
+
+# The confetti falls for 3.5 s; the card is compared once it is over.
+CELEBRATION = 3.5  # s
+# Antialiased text and a picture scaled the same way on the same machine:
+# a pixel counts as different past this much on a channel, and the card
+# matches with at most this share of its pixels different.
+CARD_PIXEL_TOLERANCE = 48
+CARD_DIFFERENT_SHARE = 0.01
+# The proof's pixels are compared tighter: a digit of it is a few dozen.
+PROOF_DIFFERENT_SHARE = 0.0005
+PAPER = (255, 249, 232)
+
+
+class CardTest(WheelTestCase):
+    """The winner's card over the wheel at the stop, its keys, and when it shows at all."""
+
+    def start_counted(self, show=None):
+        fixtures.make_eight_format_pictures(self.workdir)
+        ini = fixtures.write_prize_file(self.workdir, pictures=[p for p, _, _ in fixtures.PICTURES],
+                                        draw={f"count{k}": 5 for k in range(8)})
+        if show:
+            with open(ini, "a", encoding="utf-8") as f:
+                f.write("[show]\n" + "".join(f"{key}={value}\n" for key, value in show.items()))
+        app = self.start()
+        self.assert_fixtures_around(WheelGeometry(500, 500))
+        self.focus(app.main)
+        return app
+
+    def record(self):
+        return os.path.join(self.workdir, "jilu.csv")
+
+    def spin_to_line(self, lines):
+        """PageDown, and the line it writes: its fields."""
+        self.x.xdotool("key", "Next")
+        record = self.record()
+        wait_until(lambda: os.path.exists(record) and len(self.record_lines(record)) == lines + 1,
+                   SPIN_TIMEOUT, f"draw {lines} recorded")
+        return self.record_lines(record)[-1].split(",")
+
+    def expected_card(self, fields, size=(500, 500)):
+        """The card the line says, drawn by the program's own code here, and
+        where its parts stand."""
+        tool = self.tool(CARDTOOL, "WHEEL_CARDTOOL")
+        prize = int(fields[3]) - 1
+        out = os.path.join(self.tmp, f"card{fields[0]}-{fields[8]}.ppm")
+        env = dict(os.environ, QT_QPA_PLATFORM="offscreen")
+        printed = subprocess.run([tool, str(size[0]), str(size[1]), out, fields[4], fixtures.PICTURES[prize][0],
+                                  fields[0], fields[1], fields[8], "0.125"],
+                                 cwd=self.workdir, env=env, check=True, capture_output=True, text=True).stdout
+        with open(out, "rb") as f:
+            return Image(f.read()), json.loads(printed)
+
+    @staticmethod
+    def different_share(shot, expected, place):
+        different = 0
+        total = 0
+        for y in range(place["y"], place["y"] + place["height"]):
+            for x in range(place["x"], place["x"] + place["width"]):
+                total += 1
+                a, b = shot.pixel(x, y), expected.pixel(x, y)
+                if max(abs(a[c] - b[c]) for c in range(3)) > CARD_PIXEL_TOLERANCE:
+                    different += 1
+        return different / max(total, 1)
+
+    def assert_card(self, fields, what):
+        """The card shows the line fields, as drawn here: the whole card, and
+        its name and proof each on their own, so that one digit of the proof
+        counts. A card of another line (the check value's last digit changed)
+        would not pass, which shows the comparison can tell."""
+        expected, places = self.expected_card(fields)
+        other = list(fields)
+        other[8] = fields[8][:-1] + ("0" if fields[8][-1] != "0" else "1")
+        wrong, _ = self.expected_card(other)
+        time.sleep(CELEBRATION)
+        shares = {}
+
+        def matches(shot):
+            for part in ("card", "name", "proof"):
+                shares[part] = self.different_share(shot, expected, places[part])
+            return all(share <= CARD_DIFFERENT_SHARE for share in shares.values())
+        try:
+            self.wait_for_frame(matches, what, timeout=5)
+        except AssertionError:
+            if ARTIFACTS:
+                expected.save(os.path.join(ARTIFACTS, f"{self.id()}.expected.ppm"))
+            raise AssertionError(f"{what}: share of pixels that differ from the expected card {shares}")
+        # One hex digit is some 0.2 % of the proof's pixels.
+        other_share = self.different_share(self.last_shot, wrong, places["proof"])
+        self.assertLessEqual(shares["proof"], PROOF_DIFFERENT_SHARE, f"{what}: the proof differs {shares}")
+        self.assertGreater(other_share, PROOF_DIFFERENT_SHARE * 2,
+                           f"{what}: a card of another check value would match as well ({other_share}, {shares})")
+
+    def paper_pixels(self, shot):
+        """Of 2500 points in the middle of the window, those of the card's paper."""
+        return sum(1 for x in range(150, 350, 4) for y in range(150, 350, 4) if close(shot.pixel(x, y), PAPER, 6))
+
+    def card_up(self, shot):
+        # The wheel has a few points of about the paper's colour (the badge's
+        # highlights); the card, most of them.
+        return self.paper_pixels(shot) > 1000
+
+    def test_the_card_shows_the_draw_and_the_keys_take_it_down(self):
+        app = self.start_counted()
+        wheel = WheelGeometry(500, 500)
+        fields = self.spin_to_line(1)
+        self.assertEqual(fields[0], "1")
+        self.assert_card(fields, "the card of draw 1")
+
+        # Esc takes it down: the wheel shows, the prize drawn at the top.
+        self.x.xdotool("key", "Escape")
+        self.assert_fixtures_around(wheel, first=int(fields[3]) - 1, what="the wheel after Esc")
+        self.assertEqual(len(self.record_lines(self.record())), 2, "Esc spun the wheel")
+        # The next forward key spins, and its card shows the next line.
+        fields = self.spin_to_line(2)
+        self.assertEqual(fields[0], "2")
+        self.assert_card(fields, "the card of draw 2")
+        # A forward key takes it down without a spin; PageUp brings it back.
+        self.x.xdotool("key", "Next")
+        self.wait_for_frame(lambda s: not self.card_up(s), "the card taken down by PageDown")
+        time.sleep(1)
+        self.assertEqual(len(self.record_lines(self.record())), 3, "one press both closed the card and spun")
+        self.x.xdotool("key", "Prior")
+        self.assert_card(fields, "the card again by PageUp")
+
+        # Voiding the draw takes its card down. The reason's field and 作废上一次
+        # sit at the window's foot.
+        window = self.open_record_window()
+        g = app.geometry(window)
+        app.click(g["width"] // 2, g["height"] - 55, wid=window)
+        self.x.xdotool("type", "--delay", "30", "mistake")
+        app.click(g["width"] - 52, g["height"] - 55, wid=window)
+        box = wait_until(lambda: next((w for w in app.windows() if app.title(w) == "作废上一次"), None), 5,
+                         "the void's question")
+        self.focus(box)
+        self.x.xdotool("key", "alt+y")
+        wait_until(lambda: len(self.record_lines(self.record())) == 4, 5, "the void recorded")
+        self.assertEqual(self.record_lines(self.record())[-1].split(",")[2], "作废")
+        self.wait_for_frame(lambda s: not self.card_up(s), "the card taken down by the void")
+        # Esc closes the record window and gives the keys back to the wheel.
+        self.focus(window)
+        self.x.xdotool("key", "Escape")
+        wait_until(lambda: window not in app.windows(), 5, "the record window to close on Esc")
+        wait_until(lambda: self.x.xdotool("getwindowfocus", check=False) == str(app.main), 5,
+                   "the keys back with the wheel")
+
+    def open_record_window(self):
+        app = self.app
+        before = set(app.windows())
+        self.open_from_menu_entry(2)
+        return wait_until(lambda: next((w for w in app.windows() if w not in before and app.title(w) == "抽奖记录"),
+                                       None), 5, "the record window")
+
+    def test_switched_off_shows_none(self):
+        self.start_counted(show={"card": "false"})
+        fields = self.spin_to_line(1)
+        time.sleep(1)
+        wheel = WheelGeometry(500, 500)
+        self.assert_fixtures_around(wheel, first=int(fields[3]) - 1, what="the wheel with no card")
+        self.assertFalse(self.card_up(self.last_shot))
+        self.x.xdotool("key", "Prior")
+        time.sleep(1)
+        self.assertFalse(self.card_up(self.shot()), "PageUp showed a card")
+
+    def test_nothing_set_shows_none_and_writes_nothing(self):
+        fixtures.make_default_pictures(self.workdir)
+        before = sorted(os.listdir(self.workdir))
+        app = self.start()
+        wheel = WheelGeometry(500, 500)
+        self.assert_fixtures_around(wheel, what="the default pictures")
+        self.focus(app.main)
+        self.x.xdotool("key", "Next")
+        self.wait_until_still(wheel)
+        time.sleep(1)
+        self.assertFalse(self.card_up(self.shot()), "a card with nothing set")
+        self.x.xdotool("key", "Prior")
+        time.sleep(1)
+        self.assertFalse(self.card_up(self.shot()), "PageUp showed a card")
+        self.assertEqual(sorted(os.listdir(self.workdir)), before)
 
 
 class ScreensTest(WheelTestCase):
