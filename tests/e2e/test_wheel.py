@@ -1201,6 +1201,61 @@ class ScreensTest(WheelTestCase):
         wait_until(lambda: self.placed(app.main) == laptop, 5, "the wheel full screen on the laptop")
         self.assert_fixtures_around(WheelGeometry(*laptop[2:]), what="the wheel full screen on the laptop")
 
+    def start_full_screen(self, screen):
+        """The program, which comes up full screen on screen (name, width, height)."""
+        self.app = App(self.x, BINARY, self.workdir, os.path.join(self.tmp, "app.log"))
+        self.addCleanup(self.keep_artifacts)
+        self.addCleanup(self.app.stop)
+        self.app.main = self.app.window_of_size(screen[1], screen[2], FIRST_FRAME_TIMEOUT)
+        return self.app
+
+    def on_the_projector(self, app):
+        _, width, height = xorgdummy.PROJECTOR
+        projector = (xorgdummy.LAPTOP[1], 0, width, height)
+        wait_until(lambda: self.placed(app.main) == projector, 5, "the wheel full screen on the projector")
+        return WheelGeometry(width, height)
+
+    def test_the_record_window_opens_on_the_screen_the_show_is_not_on(self):
+        app = self.start_with_fixture_pictures()
+        self.take_menu_entry_from_bottom(1)
+        self.assert_fixtures_around(self.on_the_projector(app), what="the wheel on the projector")
+        before = set(app.windows())
+        self.open_from_menu_entry(2)
+        window = wait_until(lambda: next((w for w in app.windows() if w not in before and app.title(w) == "抽奖记录"),
+                                         None), 5, "the record window")
+        x, y, width, height = self.placed(window)
+        self.assertLess(x + width // 2, xorgdummy.LAPTOP[1], f"the record window at {x},{y} is on the projector")
+        self.on_the_projector(app)
+        # Esc closes it, and the wheel stays full screen where it is.
+        self.focus(window)
+        self.x.xdotool("key", "Escape")
+        wait_until(lambda: window not in app.windows(), 5, "the record window to close on Esc")
+        self.on_the_projector(app)
+
+    def test_full_screen_at_start_brings_the_wheel_back_on_the_projector(self):
+        app = self.start_with_fixture_pictures()
+        self.take_menu_entry_from_bottom(1)
+        self.on_the_projector(app)
+        # 启动时全屏 is the fifth entry: after 抽奖规则, 抽奖记录, 声音 and 中奖展示.
+        self.open_from_menu_entry(5)
+        ini = os.path.join(self.workdir, "peizhi.ini")
+        wait_until(lambda: fixtures.read_prize_file(ini, section="show").get("fullScreenAtStart") == "true", 5,
+                   "启动时全屏 kept")
+        shown = fixtures.read_prize_file(ini, section="show")
+        self.assertEqual(shown.get("screen"), xorgdummy.PROJECTOR[0])
+
+        app.stop()
+        app = self.start_full_screen(xorgdummy.PROJECTOR)
+        self.assert_fixtures_around(self.on_the_projector(app), what="the wheel back on the projector")
+        self.assert_ring_turns(WheelGeometry(*xorgdummy.PROJECTOR[1:]))
+
+        # The projector gone, the next start is full screen on the laptop.
+        app.stop()
+        self.x.unplug_projector()
+        app = self.start_full_screen(xorgdummy.LAPTOP)
+        laptop = (0, 0, xorgdummy.LAPTOP[1], xorgdummy.LAPTOP[2])
+        wait_until(lambda: self.placed(app.main) == laptop, 5, "the wheel full screen on the laptop")
+
     def open_menu(self):
         app = self.app
         before = set(app.windows())
