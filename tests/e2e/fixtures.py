@@ -56,10 +56,11 @@ def make_default_pictures(workdir):
         solid_picture(os.path.join(workdir, f"pic/{k}.png"), rgb)
 
 
-def write_prize_file(workdir, pictures=None, names=None, font_size=None, draw=None):
+def write_prize_file(workdir, pictures=None, names=None, font_size=None, draw=None, show=None):
     """Writes ./peizhi.ini by hand, as an operator might (plain ASCII values);
-    draw: the keys of the draw's own section, if any."""
-    lines = (["[draw]"] + [f"{key}={value}" for key, value in draw.items()] if draw else []) + ["[text]"]
+    draw, show: the keys of the draw's and the show's own sections, if any."""
+    lines = (["[draw]"] + [f"{key}={value}" for key, value in draw.items()] if draw else [])
+    lines += (["[show]"] + [f"{key}={value}" for key, value in show.items()] if show else []) + ["[text]"]
     for k in range(8):
         if names is not None:
             lines.append(f"val_t{k}={names[k]}")

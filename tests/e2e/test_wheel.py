@@ -579,7 +579,8 @@ class DrawTest(WheelTestCase):
 
     def test_a_counted_prize_runs_out_and_stays_out(self):
         fixtures.make_eight_format_pictures(self.workdir)
-        fixtures.write_prize_file(self.workdir, pictures=[p for p, _, _ in fixtures.PICTURES])
+        # The winner's card off: the wheel shows the prize drawn marked gone.
+        fixtures.write_prize_file(self.workdir, pictures=[p for p, _, _ in fixtures.PICTURES], show={"card": "false"})
         app = self.start()
         wheel = WheelGeometry(500, 500)
         self.assert_fixtures_around(wheel)
@@ -724,8 +725,9 @@ class ShowTest(WheelTestCase):
     """A draw night: the clicker's keys, full screen and back, the screen kept awake."""
 
     def test_each_spin_key_spins_once_and_ends_centred(self):
-        # The record counts the spins: one line a spin, whatever keys come during it.
-        app = self.start_with_fixture_pictures(draw={"record": "true"})
+        # The record counts the spins: one line a spin, whatever keys come during
+        # it. The winner's card is off, so that the wheel shows at each stop.
+        app = self.start_with_fixture_pictures(draw={"record": "true"}, show={"card": "false"})
         wheel = WheelGeometry(500, 500)
         record = os.path.join(self.workdir, "jilu.csv")
         for spins, key in enumerate(SPIN_KEYS, 1):
@@ -994,11 +996,8 @@ class CardTest(WheelTestCase):
 
     def start_counted(self, show=None):
         fixtures.make_eight_format_pictures(self.workdir)
-        ini = fixtures.write_prize_file(self.workdir, pictures=[p for p, _, _ in fixtures.PICTURES],
-                                        draw={f"count{k}": 5 for k in range(8)})
-        if show:
-            with open(ini, "a", encoding="utf-8") as f:
-                f.write("[show]\n" + "".join(f"{key}={value}\n" for key, value in show.items()))
+        fixtures.write_prize_file(self.workdir, pictures=[p for p, _, _ in fixtures.PICTURES],
+                                  draw={f"count{k}": 5 for k in range(8)}, show=show)
         app = self.start()
         self.assert_fixtures_around(WheelGeometry(500, 500))
         self.focus(app.main)
@@ -1021,7 +1020,8 @@ class CardTest(WheelTestCase):
         tool = self.tool(CARDTOOL, "WHEEL_CARDTOOL")
         prize = int(fields[3]) - 1
         out = os.path.join(self.tmp, f"card{fields[0]}-{fields[8]}.ppm")
-        env = dict(os.environ, QT_QPA_PLATFORM="offscreen")
+        # Under Wine the tool is the Windows build's, drawing as the program does there.
+        env = dict(os.environ) if UNDER_WINE else dict(os.environ, QT_QPA_PLATFORM="offscreen")
         printed = subprocess.run([tool, str(size[0]), str(size[1]), out, fields[4], fixtures.PICTURES[prize][0],
                                   fields[0], fields[1], fields[8], "0.125"],
                                  cwd=self.workdir, env=env, check=True, capture_output=True, text=True).stdout

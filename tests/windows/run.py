@@ -30,7 +30,7 @@ UNIT_TEST_TIMEOUT = 900  # s; the renderer's tests under Wine on a loaded machin
 # A test program that has written its results and does not end within this
 # is stopped (see run_unit_test).
 EXIT_GRACE = 5  # s
-E2E_GROUPS = ["StartupTest", "SpinTest", "EditTest", "ResizeTest", "DrawTest", "ShowTest", "SoundTest"]
+E2E_GROUPS = ["StartupTest", "SpinTest", "EditTest", "ResizeTest", "DrawTest", "ShowTest", "SoundTest", "CardTest"]
 # Windows' own libraries, which every Windows has; anything else imported
 # would have to travel with the program.
 WINDOWS_DLLS = {
@@ -253,9 +253,11 @@ def end_to_end(wine, exe, build, groups):
     print("== end-to-end tests of luckywheel.exe from the zip under Wine")
     folder = os.path.dirname(os.path.dirname(exe))
     geometry = os.path.join(build, "tests", "support", "wheelgeometry.exe")
+    cardtool = os.path.join(build, "tests", "support", "cardtool.exe")
     contact = re.search(r"^CONTACT_NUMBER:STRING=(\d+)", read(os.path.join(build, "CMakeCache.txt")), re.M).group(1)
     env = dict(wine.env, WHEEL_BINARY=wine.wrapper(folder, "luckywheel", exe),
                WHEEL_GEOMETRY=wine.wrapper(folder, "wheelgeometry", geometry),
+               WHEEL_CARDTOOL=wine.wrapper(folder, "cardtool", cardtool),
                WHEEL_CONTACT_NUMBER=contact, WHEEL_E2E_ARTIFACTS=os.path.join(build, "e2e-artifacts"),
                WHEEL_E2E_UNDER_WINE="1")
     failures = 0
