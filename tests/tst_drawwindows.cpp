@@ -17,7 +17,7 @@
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QSettings>
-#include <QTableWidget>
+#include <QTableView>
 #include <QtTest>
 
 #include <memory>
@@ -254,10 +254,11 @@ void TestDrawWindows::recordWindowShowsTheRoundAndTakesBackTheLast()
     menuAction(w, QStringLiteral("抽奖记录…"))->trigger();
     QWidget *window = topLevel(QStringLiteral("RecordWindow"));
     QVERIFY(window);
-    auto *table = window->findChild<QTableWidget *>(QStringLiteral("tableWidget_draws"));
+    QAbstractItemModel *table = window->findChild<QTableView *>(QStringLiteral("tableView_draws"))->model();
+    auto cell = [table](int row, int column) { return table->index(row, column).data().toString(); };
     QTRY_COMPARE(window->findChild<QLabel *>(QStringLiteral("label_chain"))->text(), QStringLiteral("记录完整"));
     QCOMPARE(table->rowCount(), 2);
-    QCOMPARE(table->item(0, 0)->text(), QStringLiteral("2")); // newest first
+    QCOMPARE(cell(0, 0), QStringLiteral("2")); // newest first
 
     auto *voidButton = window->findChild<QPushButton *>(QStringLiteral("pushButton_void"));
     ModalSeen asked;
@@ -272,9 +273,9 @@ void TestDrawWindows::recordWindowShowsTheRoundAndTakesBackTheLast()
     voidButton->click();
     QVERIFY(confirmed.text.contains(QStringLiteral("作废第 2 次抽奖")));
     QTRY_COMPARE(table->rowCount(), 3);
-    QCOMPARE(table->item(0, 2)->text(), QStringLiteral("作废"));
-    QVERIFY(table->item(0, 5)->text().contains(QStringLiteral("误点")));
-    QCOMPARE(table->item(1, 5)->text(), QStringLiteral("已作废"));
+    QCOMPARE(cell(0, 2), QStringLiteral("作废"));
+    QVERIFY(cell(0, 5).contains(QStringLiteral("误点")));
+    QCOMPARE(cell(1, 5), QStringLiteral("已作废"));
     const DrawRecord::State record = DrawRecord(QStringLiteral("jilu.csv")).read();
     QCOMPARE(record.firstBrokenLine, 0);
     QCOMPARE(record.lastDraw()->number, 1);
