@@ -24,21 +24,22 @@ RecordModel::Look RecordModel::lookOf(const DrawRecord::State &state)
     return look;
 }
 
-// A line appended changes the file's size and last check value but leaves
-// the lines before it as they were: the line shown newest must still be the
-// one before it. A file read again unchanged looks the same in every way;
-// one changed meanwhile (a line edited, or lines added by hand) differs in
-// its size, its count of lines, its last check or where its chain breaks,
-// and is shown anew.
+// Lines appended change the file's size and last check value but leave the
+// lines before them as they were: the line shown newest must still be the
+// one before them (running numbers never repeat, so a new round with more
+// lines than the last one is not taken for it). A file read again unchanged
+// looks the same in every way; one changed meanwhile (a line edited, lines
+// added by hand) differs in its size, its count of lines, its last check or
+// where its chain breaks, and is shown anew.
 void RecordModel::follow(const DrawRecord::State &state)
 {
     const std::vector<DrawRecord::Entry> &round = state.round;
     const std::size_t have = m_round.size();
     const Look look = lookOf(state);
-    const bool oneMore = round.size() == have + 1 && look.firstBrokenLine == m_look.firstBrokenLine &&
+    const bool appended = m_look.size >= 0 && round.size() > have && look.firstBrokenLine == m_look.firstBrokenLine &&
         look.tailOnly == m_look.tailOnly && (have == 0 || sameLine(round[have - 1], m_round.back()));
-    if (oneMore)
-        append(round.back());
+    if (appended)
+        append(round.begin() + std::ptrdiff_t(have), round.end());
     else if (round.size() != have || !(look == m_look))
         reset(round);
     m_look = look;
@@ -55,21 +56,25 @@ void RecordModel::reset(const std::vector<DrawRecord::Entry> &round)
     endResetModel();
 }
 
-void RecordModel::append(const DrawRecord::Entry &entry)
+void RecordModel::append(std::vector<DrawRecord::Entry>::const_iterator first,
+                         std::vector<DrawRecord::Entry>::const_iterator last)
 {
-    beginInsertRows(QModelIndex(), 0, 0);
-    m_round.push_back(entry);
+    const int added = int(last - first);
+    beginInsertRows(QModelIndex(), 0, added - 1);
+    m_round.insert(m_round.end(), first, last);
     endInsertRows();
-    if (entry.kind != DrawRecord::Kind::Void)
-        return;
-    m_voided.insert(entry.voided);
-    // The draw taken back is nearly always the last one or close to it.
-    for (int row = 1; row < rowCount(); ++row) {
-        const DrawRecord::Entry *e = entryAt(row);
-        if (e->kind == DrawRecord::Kind::Draw && e->number == entry.voided) {
-            const QModelIndex note = index(row, NoteColumn);
-            emit dataChanged(note, note, { Qt::DisplayRole });
-            break;
+    for (auto it = first; it != last; ++it) {
+        if (it->kind != DrawRecord::Kind::Void)
+            continue;
+        m_voided.insert(it->voided);
+        // The draw taken back is nearly always the last one or close to it.
+        for (int row = 0; row < rowCount(); ++row) {
+            const DrawRecord::Entry *e = entryAt(row);
+            if (e->kind == DrawRecord::Kind::Draw && e->number == it->voided) {
+                const QModelIndex note = index(row, NoteColumn);
+                emit dataChanged(note, note, { Qt::DisplayRole });
+                break;
+            }
         }
     }
 }

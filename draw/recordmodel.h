@@ -12,8 +12,8 @@
 // This round's lines as the record window lists them, newest first. A line
 // appended adds its row at the top; only a round begun anew or read again
 // from a changed file resets the table. A night's record of 100 000 lines
-// then costs the window a copy of the round when it opens and a row per
-// line after that; a row's texts are made only when the view shows it.
+// then costs the window a copy of the round when it first opens and a row
+// per line after that; a row's texts are made only when the view shows it.
 class RecordModel : public QAbstractTableModel
 {
     Q_OBJECT
@@ -23,9 +23,9 @@ public:
 
     explicit RecordModel(QObject *parent = nullptr);
 
-    // Takes in the record as it is now: the row of the one line appended
-    // since the last look, nothing when it is the record last looked at,
-    // else the whole round again.
+    // Takes in the record as it is now: the rows of the lines appended since
+    // the last look, nothing when it is the record last looked at, else the
+    // whole round again.
     void follow(const DrawRecord::State &state);
 
     // The line row shows, or null past the last row.
@@ -61,7 +61,9 @@ private:
     static Look lookOf(const DrawRecord::State &state);
 
     void reset(const std::vector<DrawRecord::Entry> &round);
-    void append(const DrawRecord::Entry &entry);
+    // Lines appended to the round, oldest first: their rows at the top.
+    void append(std::vector<DrawRecord::Entry>::const_iterator first,
+                std::vector<DrawRecord::Entry>::const_iterator last);
 
     // Oldest first, as the record keeps them; row 0 is the last. Every row
     // goes through entryAt(), the one place that maps rows to lines.

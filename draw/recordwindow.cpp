@@ -79,6 +79,7 @@ void RecordWindow::fitColumns()
 // never shrink under the operator's eyes.
 void RecordWindow::widenColumns(const QModelIndex &, int first, int last)
 {
+    last = std::min(last, first + fittedRows - 1);
     QTableView *table = ui->tableView_draws;
     const int grid = table->showGrid() ? 1 : 0;
     for (int column = 0; column + 1 < RecordModel::ColumnCount; ++column) {
