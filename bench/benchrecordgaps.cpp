@@ -83,7 +83,7 @@ bool writeRecord(int lines)
                               QStringLiteral("七等奖"), QStringLiteral("谢谢参与") };
     DrawRecord::State state;
     QByteArray bytes;
-    const QDateTime start = QDateTime::currentDateTime().addDays(-1);
+    const QDateTime start = QDateTime::currentDateTime().addSecs(-lines - 3600); // a line a second, ending before now
     int lastDraw = 0;
     for (int i = 0; i < lines; ++i) {
         DrawRecord::Entry e;
