@@ -18,9 +18,9 @@
 
 namespace {
 
-// Columns fit the rows at the top (the newest, with the longest numbers) and
-// the header, not every row of a long night: measured over every row they
-// took most of a second.
+// Columns fit the header and the rows at the top (the newest, with the
+// longest numbers), not every row: 200 rows take some 2 ms, the 100 000 of
+// a long night would take about a second.
 constexpr int fittedRows = 200;
 
 } // namespace
