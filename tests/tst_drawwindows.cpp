@@ -18,8 +18,9 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRandomGenerator>
+#include <QSignalSpy>
 #include <QSettings>
-#include <QTableWidget>
+#include <QTableView>
 #include <QtTest>
 
 #include <memory>
@@ -61,6 +62,7 @@ private slots:
     void nothingLeftRefusesTheSpin();
     void startWaitsForTheRecord();
     void recordWindowShowsTheRoundAndTakesBackTheLast();
+    void recordWindowFollowsTheDrawOnlyWhileShown();
     void recordBoxShowsWhenTheRecordIsOn();
     void drawWindowsCloseWithTheWheel();
     void secondCopyInTheFolderDrawsNothing();
@@ -259,10 +261,11 @@ void TestDrawWindows::recordWindowShowsTheRoundAndTakesBackTheLast()
     menuAction(w, QStringLiteral("抽奖记录…"))->trigger();
     QWidget *window = topLevel(QStringLiteral("RecordWindow"));
     QVERIFY(window);
-    auto *table = window->findChild<QTableWidget *>(QStringLiteral("tableWidget_draws"));
+    QAbstractItemModel *table = window->findChild<QTableView *>(QStringLiteral("tableView_draws"))->model();
+    auto cell = [table](int row, int column) { return table->index(row, column).data().toString(); };
     QTRY_COMPARE(window->findChild<QLabel *>(QStringLiteral("label_chain"))->text(), QStringLiteral("记录完整"));
     QCOMPARE(table->rowCount(), 2);
-    QCOMPARE(table->item(0, 0)->text(), QStringLiteral("2")); // newest first
+    QCOMPARE(cell(0, 0), QStringLiteral("2")); // newest first
 
     auto *voidButton = window->findChild<QPushButton *>(QStringLiteral("pushButton_void"));
     ModalSeen asked;
@@ -277,12 +280,80 @@ void TestDrawWindows::recordWindowShowsTheRoundAndTakesBackTheLast()
     voidButton->click();
     QVERIFY(confirmed.text.contains(QStringLiteral("作废第 2 次抽奖")));
     QTRY_COMPARE(table->rowCount(), 3);
-    QCOMPARE(table->item(0, 2)->text(), QStringLiteral("作废"));
-    QVERIFY(table->item(0, 5)->text().contains(QStringLiteral("误点")));
-    QCOMPARE(table->item(1, 5)->text(), QStringLiteral("已作废"));
+    QCOMPARE(cell(0, 2), QStringLiteral("作废"));
+    QVERIFY(cell(0, 5).contains(QStringLiteral("误点")));
+    QCOMPARE(cell(1, 5), QStringLiteral("已作废"));
     const DrawRecord::State record = DrawRecord(QStringLiteral("jilu.csv")).read();
     QCOMPARE(record.firstBrokenLine, 0);
     QCOMPARE(record.lastDraw()->number, 1);
+}
+
+// Shown, the window adds a row per line; hidden, it does nothing at all as
+// the draw goes on, and catches up as it opens again, also with a file
+// changed behind its back.
+void TestDrawWindows::recordWindowFollowsTheDrawOnlyWhileShown()
+{
+    DrawRules rules;
+    rules.record = true;
+    QVERIFY(rules.saveTo(PrizeFile()));
+    QRandomGenerator random(5);
+    Widget w(nullptr, &random);
+    spin(w);
+    QAction *open = menuAction(w, QStringLiteral("抽奖记录…"));
+    open->trigger();
+    QWidget *window = topLevel(QStringLiteral("RecordWindow"));
+    QVERIFY(window);
+    auto *chain = window->findChild<QLabel *>(QStringLiteral("label_chain"));
+    QAbstractItemModel *rows = window->findChild<QTableView *>(QStringLiteral("tableView_draws"))->model();
+    QTRY_COMPARE(chain->text(), QStringLiteral("记录完整"));
+    QCOMPARE(rows->rowCount(), 1);
+    qRegisterMetaType<QList<QPersistentModelIndex>>();
+    qRegisterMetaType<QAbstractItemModel::LayoutChangeHint>();
+    QSignalSpy inserted(rows, &QAbstractItemModel::rowsInserted);
+    QSignalSpy reset(rows, &QAbstractItemModel::modelReset);
+    QSignalSpy changed(rows, &QAbstractItemModel::dataChanged);
+    QSignalSpy layout(rows, &QAbstractItemModel::layoutChanged);
+
+    spin(w);
+    QCOMPARE(inserted.count(), 1);
+    QCOMPARE(reset.count(), 0);
+    QCOMPARE(rows->rowCount(), 2);
+
+    window->close();
+    inserted.clear();
+    chain->setText(QString());
+    spin(w);
+    spin(w);
+    QCOMPARE(inserted.count() + reset.count() + changed.count() + layout.count(), 0);
+    QCOMPARE(rows->rowCount(), 2);
+    QCOMPARE(chain->text(), QString());
+
+    open->trigger();
+    QCOMPARE(rows->rowCount(), 4); // at once, from what is kept
+    QCOMPARE(inserted.count(), 1);
+    QCOMPARE(reset.count(), 0);
+    QCOMPARE(rows->index(0, 0).data().toString(), QStringLiteral("4"));
+    // The record read again as the window opened says changed(), and the
+    // window fills its words anew: the read is done.
+    chain->setText(QString());
+    QTRY_COMPARE(chain->text(), QStringLiteral("记录完整"));
+    QCOMPARE(reset.count(), 0); // the same file: the rows stay
+
+    // The file as the window opens again is the one shown.
+    window->close();
+    QFile file(QStringLiteral("jilu.csv"));
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QByteArray bytes = file.readAll();
+    const QByteArray name = QStringLiteral("华丽登场").toUtf8();
+    const QByteArray edited = QStringLiteral("盛大开场").toUtf8();
+    bytes.replace(bytes.indexOf(name), name.size(), edited);
+    QVERIFY(file.seek(0) && file.write(bytes) == bytes.size());
+    file.close();
+    open->trigger();
+    QTRY_COMPARE(chain->text(), QStringLiteral("第 2 行被修改或删除"));
+    QCOMPARE(reset.count(), 1);
+    QCOMPARE(rows->rowCount(), 4);
+    QVERIFY(rows->index(3, 3).data().toString().endsWith(QStringLiteral("盛大开场")));
 }
 
 // Quantities and weights switch the record on whatever the box says: the box
