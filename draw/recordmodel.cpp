@@ -31,9 +31,15 @@ RecordModel::Look RecordModel::lookOf(const DrawRecord::State &state)
 // looks the same in every way; one changed meanwhile (a line edited, lines
 // added by hand) differs in its size, its count of lines, its last check or
 // where its chain breaks, and is shown anew.
-void RecordModel::follow(const DrawRecord::State &state)
+void RecordModel::follow(const DrawRecord::State &state, const std::vector<DrawRecord::Entry> &unwritten)
 {
     const std::vector<DrawRecord::Entry> &round = state.round;
+    // Draws kept through a full disk come and go rarely: shown anew.
+    if (unwritten.size() != m_unwritten.size()) {
+        reset(round, unwritten);
+        m_look = lookOf(state);
+        return;
+    }
     const std::size_t have = m_round.size();
     const Look look = lookOf(state);
     const bool appended = m_look.size >= 0 && round.size() > have && look.firstBrokenLine == m_look.firstBrokenLine &&
@@ -41,14 +47,15 @@ void RecordModel::follow(const DrawRecord::State &state)
     if (appended)
         append(round.begin() + std::ptrdiff_t(have), round.end());
     else if (round.size() != have || !(look == m_look))
-        reset(round);
+        reset(round, unwritten);
     m_look = look;
 }
 
-void RecordModel::reset(const std::vector<DrawRecord::Entry> &round)
+void RecordModel::reset(const std::vector<DrawRecord::Entry> &round, const std::vector<DrawRecord::Entry> &unwritten)
 {
     beginResetModel();
     m_round = round;
+    m_unwritten = unwritten;
     m_voided.clear();
     for (const DrawRecord::Entry &e : m_round)
         if (e.kind == DrawRecord::Kind::Void)
@@ -60,7 +67,8 @@ void RecordModel::append(std::vector<DrawRecord::Entry>::const_iterator first,
                          std::vector<DrawRecord::Entry>::const_iterator last)
 {
     const int added = int(last - first);
-    beginInsertRows(QModelIndex(), 0, added - 1);
+    const int top = int(m_unwritten.size());
+    beginInsertRows(QModelIndex(), top, top + added - 1);
     m_round.insert(m_round.end(), first, last);
     endInsertRows();
     for (auto it = first; it != last; ++it) {
@@ -81,9 +89,12 @@ void RecordModel::append(std::vector<DrawRecord::Entry>::const_iterator first,
 
 const DrawRecord::Entry *RecordModel::entryAt(int row) const
 {
-    if (row < 0 || std::size_t(row) >= m_round.size())
+    if (isUnwritten(row))
+        return &m_unwritten[m_unwritten.size() - 1 - std::size_t(row)];
+    const std::size_t line = std::size_t(row) - m_unwritten.size();
+    if (row < 0 || line >= m_round.size())
         return nullptr;
-    return &m_round[m_round.size() - 1 - std::size_t(row)];
+    return &m_round[m_round.size() - 1 - line];
 }
 
 QString RecordModel::text(int row, int column) const
@@ -94,7 +105,7 @@ QString RecordModel::text(int row, int column) const
     const bool isVoid = e->kind == DrawRecord::Kind::Void;
     switch (column) {
     case NumberColumn:
-        return QString::number(e->number);
+        return isUnwritten(row) ? QStringLiteral("—") : QString::number(e->number);
     case TimeColumn:
         return e->time.left(19); // without its UTC offset
     case KindColumn:
@@ -104,6 +115,8 @@ QString RecordModel::text(int row, int column) const
     case LeftColumn:
         return e->left ? QString::number(*e->left) : QStringLiteral("不限");
     case NoteColumn:
+        if (isUnwritten(row))
+            return QStringLiteral("未写入记录");
         if (isVoid)
             return QStringLiteral("作废第 %1 次：%2").arg(QString::number(e->voided), e->reason);
         return m_voided.count(e->number) ? QStringLiteral("已作废") : e->reason;
@@ -113,7 +126,7 @@ QString RecordModel::text(int row, int column) const
 
 int RecordModel::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : int(m_round.size());
+    return parent.isValid() ? 0 : int(m_unwritten.size() + m_round.size());
 }
 
 int RecordModel::columnCount(const QModelIndex &parent) const

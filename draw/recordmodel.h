@@ -25,11 +25,14 @@ public:
 
     // Takes in the record as it is now: the rows of the lines appended since
     // the last look, nothing when it is the record last looked at, else the
-    // whole round again.
-    void follow(const DrawRecord::State &state);
+    // whole round again. The draws the disk has not taken yet (unwritten,
+    // oldest first) come first, as the newest.
+    void follow(const DrawRecord::State &state, const std::vector<DrawRecord::Entry> &unwritten = {});
 
     // The line row shows, or null past the last row.
     const DrawRecord::Entry *entryAt(int row) const;
+    // Whether row shows a draw that is not in the record yet.
+    bool isUnwritten(int row) const { return row >= 0 && std::size_t(row) < m_unwritten.size(); }
     // What row shows in column.
     QString text(int row, int column) const;
 
@@ -46,9 +49,9 @@ private:
     struct Look
     {
         qint64 size = -1;
-        int lines = 0;
+        qint64 lines = 0;
         QByteArray lastCheck;
-        int firstBrokenLine = 0;
+        qint64 firstBrokenLine = 0;
         bool halfLine = false;
         bool tailOnly = false;
 
@@ -60,7 +63,7 @@ private:
     };
     static Look lookOf(const DrawRecord::State &state);
 
-    void reset(const std::vector<DrawRecord::Entry> &round);
+    void reset(const std::vector<DrawRecord::Entry> &round, const std::vector<DrawRecord::Entry> &unwritten);
     // Lines appended to the round, oldest first: their rows at the top.
     void append(std::vector<DrawRecord::Entry>::const_iterator first,
                 std::vector<DrawRecord::Entry>::const_iterator last);
@@ -68,6 +71,7 @@ private:
     // Oldest first, as the record keeps them; row 0 is the last. Every row
     // goes through entryAt(), the one place that maps rows to lines.
     std::vector<DrawRecord::Entry> m_round;
+    std::vector<DrawRecord::Entry> m_unwritten; // above the round's rows, newest first
     std::unordered_set<Number> m_voided; // the draws this round's voids take back
     Look m_look;
 };

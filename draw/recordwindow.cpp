@@ -58,13 +58,17 @@ void RecordWindow::showRecord()
     const QString file = QDir::toNativeSeparators(QFileInfo(m_draw.recordPath()).absoluteFilePath());
     if (!m_draw.rules().recording())
         ui->label_chain->setText(QStringLiteral("未记录：在“抽奖规则”中设定数量、权重或打开记录后，每次抽奖都会记录。"));
-    else if (!record.exists)
+    else if (!record.exists && m_draw.unwritten().empty())
         ui->label_chain->setText(QStringLiteral("还没有抽奖记录。"));
     else
-        ui->label_chain->setText(DrawRecord::chainInWords(record));
+        ui->label_chain->setText(record.exists ? DrawRecord::chainInWords(record) : QString());
+    if (!m_draw.unwritten().empty())
+        ui->label_chain->setText(ui->label_chain->text() + (record.exists ? QStringLiteral("；") : QString())
+                                 + QStringLiteral("%1 次抽奖未写入记录（已计入），磁盘可以写入后自动补写")
+                                       .arg(m_draw.unwritten().size()));
     ui->label_file->setText(QStringLiteral("记录文件：") + file);
     ui->pushButton_openFolder->setEnabled(record.exists);
-    m_rows->follow(record);
+    m_rows->follow(record, m_draw.unwritten());
     ui->pushButton_void->setEnabled(record.lastDraw().has_value() && !m_draw.writing());
 }
 

@@ -2,6 +2,7 @@
 #include "draw/drawrecord.h"
 #include "draw/drawrules.h"
 #include "draw/recordlock.h"
+#include "filesizelimit.h"
 #include "mainwindow/wheelmotion.h"
 #include "mainwindow/widget.h"
 #include "modalhandler.h"
@@ -66,6 +67,7 @@ private slots:
     void recordBoxShowsWhenTheRecordIsOn();
     void drawWindowsCloseWithTheWheel();
     void secondCopyInTheFolderDrawsNothing();
+    void unwrittenDrawShowsInTheRecordWindow();
 
 private:
     QWidget *openRules(Widget &w);
@@ -436,6 +438,55 @@ void TestDrawWindows::secondCopyInTheFolderDrawsNothing()
     other.reset();
     spin(w);
     QCOMPARE(DrawRecord(QStringLiteral("jilu.csv")).read().lastNumber, qint64(1));
+}
+
+// A draw the disk did not take: the stop says it counts, the record window
+// lists it first as 未写入记录 with its prize and time, the next spin is
+// refused, and once the disk takes it the row is the record's own line.
+void TestDrawWindows::unwrittenDrawShowsInTheRecordWindow()
+{
+    if (!FileSizeLimit::available)
+        QSKIP("no limit on file sizes on this system to make the disk run full");
+    DrawRules rules;
+    rules.quantity[0] = 2;
+    for (int k = 1; k < PrizeTable::prizeCount; ++k)
+        rules.weight[k] = 0;
+    QVERIFY(rules.saveTo(PrizeFile()));
+    QRandomGenerator random(3);
+    Widget w(nullptr, &random);
+    spin(w);
+    menuAction(w, QStringLiteral("抽奖记录…"))->trigger();
+    QWidget *window = topLevel(QStringLiteral("RecordWindow"));
+    QAbstractItemModel *rows = window->findChild<QTableView *>(QStringLiteral("tableView_draws"))->model();
+    auto *chain = window->findChild<QLabel *>(QStringLiteral("label_chain"));
+    QTRY_COMPARE(rows->rowCount(), 1);
+    const auto cell = [&](int row, int column) { return rows->index(row, column).data().toString(); };
+    auto *start = w.findChild<QPushButton *>(QStringLiteral("pushButton"));
+    {
+        const FileSizeLimit limit(QFileInfo(QStringLiteral("jilu.csv")).size() + 10);
+        ModalSeen told;
+        m_modals->answerBox(&told, QMessageBox::Ok);
+        spin(w);
+        QTRY_VERIFY(told.seen);
+        QVERIFY2(told.text.contains(QStringLiteral("这次抽奖已经计入")), qPrintable(told.text));
+        QCOMPARE(rows->rowCount(), 2);
+        QCOMPARE(cell(0, 0), QStringLiteral("—"));
+        QCOMPARE(cell(0, 3), QStringLiteral("奖项1 华丽登场"));
+        QVERIFY(!cell(0, 1).isEmpty());
+        QCOMPARE(cell(0, 5), QStringLiteral("未写入记录"));
+        QCOMPARE(cell(1, 0), QStringLiteral("1"));
+        QVERIFY2(chain->text().contains(QStringLiteral("1 次抽奖未写入记录")), qPrintable(chain->text()));
+        ModalSeen refused;
+        m_modals->answerBox(&refused, QMessageBox::Ok);
+        start->click();
+        QVERIFY2(refused.text.contains(QStringLiteral("还没有写进抽奖记录")), qPrintable(refused.text));
+        QVERIFY(!WidgetTestAccess::spinTimer(w).isActive());
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(cell(0, 0), QStringLiteral("2"), 10000);
+    QCOMPARE(rows->rowCount(), 2);
+    QCOMPARE(cell(0, 5), QString());
+    QVERIFY(!chain->text().contains(QStringLiteral("未写入记录")));
+    QCOMPARE(DrawRecord(QStringLiteral("jilu.csv")).read().drawn(0), 2);
 }
 
 QTEST_MAIN(TestDrawWindows)
