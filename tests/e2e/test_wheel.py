@@ -594,11 +594,12 @@ class DrawTest(WheelTestCase):
 
         # One of the second prize, none of the others, typed into the rules
         # window: focus starts in the first quantity, and Tab goes on to its
-        # weight, then to the next quantity; after the last weight come the
-        # record's box and 保存 (新一轮 is off with no rules yet).
+        # weight, then to the next quantity; after the last weight comes
+        # 保存: the record's box, ticked and greyed once a quantity records,
+        # is passed over (新一轮 is off with no rules yet).
         rules = self.open_from_menu(1, "抽奖规则")
         self.focus(rules)
-        keys = ["0", "Tab", "Tab", "1"] + ["Tab", "Tab", "0"] * 6 + ["Tab", "Tab", "Tab", "space"]
+        keys = ["0", "Tab", "Tab", "1"] + ["Tab", "Tab", "0"] * 6 + ["Tab", "Tab", "space"]
         self.x.xdotool("key", "--delay", "30", *keys)
         ini = os.path.join(self.workdir, "peizhi.ini")
         wait_until(lambda: os.path.exists(ini) and "count7=0" in open(ini, encoding="ascii").read(), 5,
@@ -650,6 +651,7 @@ class DrawTest(WheelTestCase):
                     app.proc.wait(10)
                 except subprocess.TimeoutExpired:
                     left = [app.title(w) for w in app.windows()]
+                    app.stop()  # its windows would stand in the next case's way
                     self.fail(f"still running 10 s after the wheel closed with {opened} open; showing {left}")
                 self.assertEqual(app.proc.returncode, 0, app.log_tail())
                 self.assertEqual(len(windows), len(opened))
