@@ -645,7 +645,8 @@ class DrawTest(WheelTestCase):
         for opened in (["抽奖规则"], ["抽奖记录"], ["抽奖规则", "抽奖记录"]):
             with self.subTest(opened=opened):
                 app = self.start_with_fixture_pictures(draw={"record": "true"})
-                windows = [self.open_from_menu(entries[title], title) for title in opened]
+                for title in opened:
+                    self.open_from_menu(entries[title], title)
                 self.x.run(tool, "close", str(app.main))
                 try:
                     app.proc.wait(10)
@@ -654,7 +655,6 @@ class DrawTest(WheelTestCase):
                     app.stop()  # its windows would stand in the next case's way
                     self.fail(f"still running 10 s after the wheel closed with {opened} open; showing {left}")
                 self.assertEqual(app.proc.returncode, 0, app.log_tail())
-                self.assertEqual(len(windows), len(opened))
 
     def stamp_pixels(self, shot, wheel, angle):
         """Pixels of the gone stamp's red about the picture at angle degrees from the top."""
