@@ -293,7 +293,8 @@ void DrawRecord::State::readOn(const QByteArray &bytes)
             firstNumberGap = lines;
         if (numbered)
             lastNumber = number;
-        if (head.size() >= 3 && head.at(2) == newRound) {
+        // A NUL cannot hide a new round any more than a draw.
+        if (head.size() >= 3 && QByteArray(head.at(2)).replace('\0', QByteArray()) == newRound) {
             contents.clear();
             roundBegun = true;
         } else {
