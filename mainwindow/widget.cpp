@@ -100,6 +100,10 @@ void Widget::setupMenu()
 void Widget::setupKeys()
 {
     for (const PresenterKeys::Binding &binding : PresenterKeys::bindings()) {
+        // The menu's own shortcut: a second one for the key would leave Qt
+        // with an ambiguous key that neither takes.
+        if (binding.command == PresenterKeys::Command::ToggleFullScreen)
+            continue;
         auto *shortcut = new QShortcut(binding.keys, this);
         switch (binding.command) {
         case PresenterKeys::Command::Spin:
@@ -112,7 +116,6 @@ void Widget::setupKeys()
             connect(shortcut, &QShortcut::activated, m_show, &ScreenShow::leave);
             break;
         case PresenterKeys::Command::ToggleFullScreen:
-            delete shortcut;
             break;
         }
     }
