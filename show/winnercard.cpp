@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "show/winnercard.h"
 
-#include "mainwindow/labelfont.h"
+#include "mainwindow/render/labelfont.h"
 
 #include <QEvent>
 #include <QMouseEvent>

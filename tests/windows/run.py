@@ -30,12 +30,12 @@ UNIT_TEST_TIMEOUT = 900  # s; the renderer's tests under Wine on a loaded machin
 # A test program that has written its results and does not end within this
 # is stopped (see run_unit_test).
 EXIT_GRACE = 5  # s
-E2E_GROUPS = ["StartupTest", "SpinTest", "EditTest", "ResizeTest", "DrawTest", "ShowTest", "SoundTest", "CardTest"]
+E2E_GROUPS = ["StartupTest", "SpinTest", "EditTest", "ResizeTest", "DrawTest", "TwoCopiesTest", "ShowTest", "SoundTest", "CardTest"]
 # Windows' own libraries, which every Windows has; anything else imported
 # would have to travel with the program.
 WINDOWS_DLLS = {
     "advapi32.dll", "authz.dll", "comdlg32.dll", "d2d1.dll", "d3d11.dll", "d3d9.dll", "dwmapi.dll",
-    "dwrite.dll", "dxgi.dll", "gdi32.dll", "imm32.dll", "kernel32.dll", "msvcrt.dll", "netapi32.dll",
+    "dwrite.dll", "dxgi.dll", "gdi32.dll", "imm32.dll", "kernel32.dll", "mpr.dll", "msvcrt.dll", "netapi32.dll",
     "ole32.dll", "oleaut32.dll", "opengl32.dll", "setupapi.dll", "shcore.dll", "shell32.dll", "shlwapi.dll",
     "user32.dll", "userenv.dll", "uxtheme.dll", "version.dll", "winmm.dll", "ws2_32.dll", "wtsapi32.dll",
 }
