@@ -698,8 +698,9 @@ class TwoCopiesTest(WheelTestCase):
 
     def test_one_copy_draws_the_other_takes_over_once_it_has_gone(self):
         # The first prize counted, 1 left, and a thousand times as likely as
-        # each of the others: the first spin all but surely draws it.
-        first = self.start_with_fixture_pictures(draw={"count0": "1", "weight0": "1000"})
+        # each of the others: the first spin all but surely draws it. The
+        # winner's card off: the start button stays in sight after each stop.
+        first = self.start_with_fixture_pictures(draw={"count0": "1", "weight0": "1000"}, show={"card": "false"})
         second = self.start_second()
         record = os.path.join(self.workdir, "jilu.csv")
 
