@@ -68,14 +68,6 @@ bool cardShown(Widget &w)
     return card && card->isVisible();
 }
 
-QString repeated(const QString &piece, int times)
-{
-    QString out;
-    for (int k = 0; k < times; ++k)
-        out += piece;
-    return out;
-}
-
 // What jilu.csv holds on its last line, field by field.
 QStringList lastLine(const QString &path)
 {
