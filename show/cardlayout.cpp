@@ -190,8 +190,19 @@ CardLayout::CardLayout(QSize window, const QFont &family, const QString &name, c
         // near the largest that fits.
         size = std::max(smallest, size - std::max(1, size / 40));
     }
-    const QFontMetricsF nameMetrics(m_nameFont);
-    const int nameHeight = int(std::ceil(lineHeight(nameMetrics) * std::max<int>(1, m_nameLines.size())));
+    const auto heightOf = [this](const QFont &font) {
+        return int(std::ceil(lineHeight(QFontMetricsF(font)) * std::max<int>(1, m_nameLines.size())));
+    };
+    int nameHeight = heightOf(m_nameFont);
+    // A name longer than the card holds even so (a paragraph typed as a
+    // name) goes smaller still rather than be cut; the proof keeps a share.
+    const int nameRoom = cardHeight - 2 * pad - titleHeight - int(std::lround(0.12 * h));
+    for (int size = m_nameFont.pixelSize(); nameHeight > nameRoom && size > smallestProofPixels;) {
+        size = std::max(smallestProofPixels, size * 9 / 10);
+        m_nameFont = sized(family, size, true);
+        m_nameLines = breakLines(name, m_nameFont, measured);
+        nameHeight = heightOf(m_nameFont);
+    }
 
     int winnerHeight = int(std::lround(0.07 * h));
     const int innerHeight = cardHeight - 2 * pad;

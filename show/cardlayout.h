@@ -12,7 +12,8 @@
 // winner's name, and the proof line at the foot. The name is set in type at
 // least nameShare of the window's height, readable from the back of a hall:
 // a long name goes on two lines, and on more only where the window is too
-// narrow for two; it is never cut. The proof is small but legible, and goes
+// narrow for two; it is never cut (a name longer than any prize's, a
+// paragraph, goes smaller instead). The proof is small but legible, and goes
 // on as many lines as it needs. All in the window's logical pixels.
 class CardLayout
 {

@@ -165,6 +165,7 @@ void TestCard::nameIsLargeAndNeverCut_data()
     QTest::addColumn<QSize>("window");
     QTest::addColumn<qreal>("ratio");
     QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("aParagraph"); // longer than any prize's name: smaller, but never cut
     const QString han = QStringLiteral("特等奖全自动咖啡机一台与精美礼品套装任选");
     QVERIFY(han.size() == 20);
     const QList<QPair<QSize, qreal>> sizes = {
@@ -177,9 +178,16 @@ void TestCard::nameIsLargeAndNeverCut_data()
     names << QStringLiteral("iPhone 16 Pro Max 256GB") << QStringLiteral("一等奖：Apple Watch Series 10 智能手表")
           << QStringLiteral("华为MateBook X Pro笔记本电脑") << QStringLiteral("Supercalifragilisticexpialidocious")
           << QStringLiteral("现金红包 ¥8888.88 元");
-    for (const auto &[size, ratio] : sizes)
+    const QString paragraph = han.repeated(12);
+    for (const auto &[size, ratio] : sizes) {
         for (const QString &name : names)
-            QTest::addRow("%dx%d@%g %s", size.width(), size.height(), ratio, qPrintable(name)) << size << ratio << name;
+            QTest::addRow("%dx%d@%g %s", size.width(), size.height(), ratio, qPrintable(name))
+                << size << ratio << name << false;
+        // A thumbnail of a window holds no paragraph at any size one can read.
+        if (size.height() >= 300)
+            QTest::addRow("%dx%d@%g 240 characters", size.width(), size.height(), ratio)
+                << size << ratio << paragraph << true;
+    }
 }
 
 void TestCard::nameIsLargeAndNeverCut()
@@ -190,7 +198,9 @@ void TestCard::nameIsLargeAndNeverCut()
     const CardLayout layout(window, WinnerCard::family(), name, longProof().pieces());
     const QRect inWindow(QPoint(), window);
     QVERIFY(inWindow.contains(layout.card()));
-    QVERIFY(layout.nameFont().pixelSize() >= CardLayout::nameShare * window.height());
+    QFETCH(bool, aParagraph);
+    if (!aParagraph)
+        QVERIFY(layout.nameFont().pixelSize() >= CardLayout::nameShare * window.height());
 
     // The name's lines are the name, without a character lost or added.
     QString joined = layout.nameLines().join(QString());
@@ -200,7 +210,7 @@ void TestCard::nameIsLargeAndNeverCut()
     QCOMPARE(joined, wanted);
     // Two lines at most, unless even the smallest type allowed needs more.
     if (layout.nameLines().size() > 2)
-        QVERIFY2(layout.nameFont().pixelSize() == int(std::ceil(CardLayout::nameShare * window.height())),
+        QVERIFY2(layout.nameFont().pixelSize() <= int(std::ceil(CardLayout::nameShare * window.height())),
                  qPrintable(layout.nameLines().join(QLatin1Char('|'))));
     // A short name on one line wherever the window is as wide as high.
     if (window.width() >= window.height() && name.size() <= 4)
@@ -235,7 +245,7 @@ void TestCard::nameIsLargeAndNeverCut()
     }
     // Room for the winner's name wherever there is room at all, and a
     // picture at the sizes a hall sees.
-    if (window.height() >= 300) {
+    if (window.height() >= 300 && !aParagraph) {
         QVERIFY(layout.winner().height() >= layout.proof().height() / std::max<int>(1, layout.proofLines().size()));
         QVERIFY(layout.picture().width() >= window.height() / 10);
     }
