@@ -5,6 +5,7 @@
 #include "draw/drawrecord.h"
 #include "draw/drawrules.h"
 #include "draw/prizedraw.h"
+#include "filesizelimit.h"
 #include "mainwindow/widget.h"
 #include "modalhandler.h"
 #include "prizes/prizefile.h"
@@ -20,6 +21,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QFontMetricsF>
 #include <QLineEdit>
 #include <QPushButton>
@@ -109,6 +111,7 @@ private slots:
     void choiceKeptInItsSection();
     void cardAtTheStopAndItsKeys();
     void aVoidClosesItsCard();
+    void aDrawTheDiskDidNotTakeSaysSo();
     void switchedOffShowsNone();
     void nothingSetShowsNoneAndWritesNothing();
     void cardWithoutRecord();
@@ -453,6 +456,39 @@ void TestCard::aVoidClosesItsCard()
     QVERIFY(QTest::qWaitForWindowActive(w.get()));
     press(*w, Qt::Key_PageUp);
     QVERIFY(!cardShown(*w));
+}
+
+// The disk full at the stop: the draw counts, and its card says that its
+// line is not in the record, with no number or check value to match.
+void TestCard::aDrawTheDiskDidNotTakeSaysSo()
+{
+    if (!FileSizeLimit::available)
+        QSKIP("no limit on file sizes on this system to make the disk run full");
+    DrawRules rules;
+    rules.quantity.fill(5);
+    QVERIFY(rules.saveTo(PrizeFile()));
+    QRandomGenerator random(23);
+    std::unique_ptr<Widget> w = shownWheel(&random);
+    QVERIFY(w);
+    press(*w, Qt::Key_PageDown);
+    spinToTheStop(*w);
+    QTRY_VERIFY(cardShown(*w));
+    press(*w, Qt::Key_PageDown);
+    QVERIFY(!cardShown(*w));
+    {
+        const FileSizeLimit limit(QFileInfo(QStringLiteral("jilu.csv")).size() + 10);
+        ModalSeen told;
+        m_modals->answerBox(&told, QMessageBox::Ok);
+        press(*w, Qt::Key_PageDown);
+        spinToTheStop(*w);
+        QTRY_VERIFY(told.seen);
+        QTRY_VERIFY(cardShown(*w));
+        const CardProof &proof = cardOf(*w)->content().proof;
+        QCOMPARE(proof.line, CardProof::Line::Unwritten);
+        QCOMPARE(proof.pieces().first(), QStringLiteral("未写入记录"));
+        QVERIFY(!proof.time.isEmpty());
+        QVERIFY(!proof.pieces().join(QString()).contains(QStringLiteral("校验值")));
+    }
 }
 
 void TestCard::switchedOffShowsNone()
