@@ -121,44 +121,47 @@ void WinnerCard::onPictureReady(const QString &path)
         follow();
 }
 
+// The card's parts in their draw order: the paper in its frame, 恭喜, the
+// picture, the name, the proof.
 void WinnerCard::paintCard(QPainter &painter, const CardLayout &layout, const Content &content, const QImage &picture)
 {
-    const QRect card = layout.card();
+    painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
+    drawPaper(painter, layout.card());
+    painter.setFont(layout.titleFont());
+    painter.setPen(titleColour);
+    painter.drawText(layout.title(), Qt::AlignCenter, QStringLiteral("恭喜"));
+    if (!picture.isNull() && !layout.picture().isEmpty()) {
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(QRectF(layout.picture()), picture);
+    }
+    painter.setFont(layout.nameFont());
+    painter.setPen(nameColour);
+    drawLines(painter, layout.name(), layout.nameLines());
+    painter.setFont(layout.proofFont());
+    painter.setPen(content.proof.line == CardProof::Line::Unwritten ? unwrittenColour : proofColour);
+    drawLines(painter, layout.proof(), layout.proofLines());
+    painter.restore();
+}
+
+void WinnerCard::drawPaper(QPainter &painter, const QRect &card)
+{
     painter.fillRect(card, frame);
     const int border = std::max(2, card.height() / 90);
     painter.fillRect(card.adjusted(border, border, -border, -border), paper);
     painter.setPen(QPen(frame, std::max(1, border / 2)));
     const int inset = 2 * border;
     painter.drawRect(QRectF(card.adjusted(inset, inset, -inset, -inset)));
+}
 
-    painter.setFont(layout.titleFont());
-    painter.setPen(titleColour);
-    painter.drawText(layout.title(), Qt::AlignCenter, QStringLiteral("恭喜"));
-
-    if (!picture.isNull() && !layout.picture().isEmpty()) {
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        painter.drawImage(QRectF(layout.picture()), picture);
-    }
-
-    painter.setFont(layout.nameFont());
-    painter.setPen(nameColour);
-    const QRect name = layout.name();
-    const int lines = std::max<int>(1, layout.nameLines().size());
-    for (int k = 0; k < layout.nameLines().size(); ++k) {
-        const QRect line(name.left(), name.top() + name.height() * k / lines, name.width(), name.height() / lines);
-        painter.drawText(line, Qt::AlignCenter, layout.nameLines().at(k));
-    }
-
-    painter.setFont(layout.proofFont());
-    painter.setPen(content.proof.line == CardProof::Line::Unwritten ? unwrittenColour : proofColour);
-    const QRect proof = layout.proof();
-    const int proofLines = std::max<int>(1, layout.proofLines().size());
-    for (int k = 0; k < layout.proofLines().size(); ++k) {
-        const QRect line(proof.left(), proof.top() + proof.height() * k / proofLines, proof.width(),
-                         proof.height() / proofLines);
-        painter.drawText(line, Qt::AlignCenter, layout.proofLines().at(k));
+// Each line centred in its share of place: the layout measured them to fit.
+void WinnerCard::drawLines(QPainter &painter, const QRect &place, const QStringList &lines)
+{
+    const int count = std::max<int>(1, lines.size());
+    for (int k = 0; k < lines.size(); ++k) {
+        const QRect line(place.left(), place.top() + place.height() * k / count, place.width(), place.height() / count);
+        painter.drawText(line, Qt::AlignCenter, lines.at(k));
     }
 }
 

@@ -72,6 +72,8 @@ private:
         QRgb colour = 0;
     };
 
+    static void drawPaper(QPainter &painter, const QRect &card);
+    static void drawLines(QPainter &painter, const QRect &place, const QStringList &lines);
     void follow();
     void onConfetti();
     void onPictureReady(const QString &path);

@@ -1142,8 +1142,9 @@ CELEBRATION = 3.5  # s
 # matches with at most this share of its pixels different.
 CARD_PIXEL_TOLERANCE = 48
 CARD_DIFFERENT_SHARE = 0.01
-# The proof's pixels are compared tighter: a digit of it is a few dozen.
-PROOF_DIFFERENT_SHARE = 0.0005
+# The proof's pixels are compared tighter: one digit of it changed is some
+# 0.1 % of them, at 500 x 500 fifteen pixels or more.
+PROOF_DIFFERENT_SHARE = 0.0002
 PAPER = (255, 249, 232)
 
 
@@ -1203,7 +1204,8 @@ class CardTest(WheelTestCase):
         would not pass, which shows the comparison can tell."""
         expected, places = self.expected_card(fields)
         other = list(fields)
-        other[8] = fields[8][:-1] + ("0" if fields[8][-1] != "0" else "1")
+        # "1" is the thinnest digit: against any other it changes the most pixels.
+        other[8] = fields[8][:-1] + ("1" if fields[8][-1] != "1" else "8")
         wrong, _ = self.expected_card(other)
         time.sleep(CELEBRATION)
         shares = {}
@@ -1218,7 +1220,6 @@ class CardTest(WheelTestCase):
             if ARTIFACTS:
                 expected.save(os.path.join(ARTIFACTS, f"{self.id()}.expected.ppm"))
             raise AssertionError(f"{what}: share of pixels that differ from the expected card {shares}")
-        # One hex digit is some 0.2 % of the proof's pixels.
         other_share = self.different_share(self.last_shot, wrong, places["proof"])
         self.assertLessEqual(shares["proof"], PROOF_DIFFERENT_SHARE, f"{what}: the proof differs {shares}")
         self.assertGreater(other_share, PROOF_DIFFERENT_SHARE * 2,
