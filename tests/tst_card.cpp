@@ -422,6 +422,10 @@ void TestCard::cardAtTheStopAndItsKeys()
     QVERIFY(cardShown(*w));
     QTest::mouseClick(cardOf(*w), Qt::LeftButton);
     QVERIFY(!cardShown(*w));
+    // The second press of a double-click that closed it reaches the wheel
+    // as a double-click, which is not to take it into full screen.
+    QTest::mouseDClick(w.get(), Qt::LeftButton);
+    QVERIFY(!w->isFullScreen());
     press(*w, Qt::Key_PageDown);
     QVERIFY(WidgetTestAccess::spinTimer(*w).isActive());
     press(*w, Qt::Key_PageUp); // not while the wheel turns
@@ -590,6 +594,12 @@ void TestCard::operatorsWindowsOnTheOtherScreen()
     QWidget *record = topLevel(QStringLiteral("RecordWindow"));
     QVERIFY(record);
     QTRY_VERIFY(QGuiApplication::primaryScreen()->geometry().contains(record->frameGeometry().center()));
+    record->close();
+    // 设置 too, the button being on the full-screen wheel.
+    QTest::mouseClick(w->findChild<QPushButton *>(QStringLiteral("pushButton_2")), Qt::LeftButton);
+    QWidget *settings = topLevel(QStringLiteral("Form"));
+    QVERIFY(settings && settings->isVisible());
+    QTRY_VERIFY(QGuiApplication::primaryScreen()->geometry().contains(settings->frameGeometry().center()));
 }
 
 QTEST_MAIN(TestCard)
