@@ -55,6 +55,10 @@ FORM_SIZE = (480, 336)
 SAVE_BUTTON = (398 + 75 // 2, 308 + 26 // 2)
 
 FIRST_FRAME_TIMEOUT = 10.0  # s; start-up of Qt with fonts on a loaded CI machine
+# Waits, not measures: how soon the program answers is for bench/. Seen in
+# tens of milliseconds, allowed seconds, so that a loaded machine meets them.
+REACTION_TIMEOUT = 5.0      # s; a spin begun or the X saver let go after a click, a key or a show
+REDRAW_TIMEOUT = 10.0       # s; a picture or a name drawn anew after a save or a resize
 SPIN_TIMEOUT = 12.0         # s; a spin lasts 6.2 to 8.2 s
 # The shortest spin, 80 steps on the slow-down schedule, takes 6.18 s and load
 # only lengthens it; the margin covers the time between the click and its
@@ -414,7 +418,7 @@ class SpinTest(WheelTestCase):
 
         app.click(*START_BUTTON)
         clicked = time.monotonic()
-        self.wait_for_frame(lambda s: disc_signature(s, wheel) != home, "the wheel to start turning", 2.0)
+        self.wait_for_frame(lambda s: disc_signature(s, wheel) != home, "the wheel to start turning", REACTION_TIMEOUT)
 
         # The wheel moves in whole sectors, so the pictures around the disc
         # tell its position; the ring of lights keeps turning and is left out.
@@ -444,7 +448,7 @@ class SpinTest(WheelTestCase):
         # The start button works again: a second click turns the wheel again.
         stopped = disc_signature(self.last_shot, wheel)
         app.click(*START_BUTTON)
-        self.wait_for_frame(lambda s: disc_signature(s, wheel) != stopped, "a second spin", 2.0)
+        self.wait_for_frame(lambda s: disc_signature(s, wheel) != stopped, "a second spin", REACTION_TIMEOUT)
 
 class EditTest(WheelTestCase):
     NEW_NAME = "特等奖 Grand"
@@ -481,7 +485,7 @@ class EditTest(WheelTestCase):
                                                                    [self.NEW_PICTURE] + pictures[1:], 16))
 
         self.wait_for_frame(lambda s: colour_at(s, wheel.picture_points(0), self.NEW_COLOUR),
-                            "the new picture at the top", 3.0)
+                            "the new picture at the top", REDRAW_TIMEOUT)
         self.assertEqual(fixtures_around(self.last_shot, wheel)[1:], list(range(1, 8)))
 
     # Names in an operator's own editor, each different, all in GB2312 so
@@ -542,11 +546,11 @@ class EditTest(WheelTestCase):
             same = previous == [current]
             previous[:] = [current]
             return current if same else None
-        return wait_until(settled, 3.0, "the names to be drawn")
+        return wait_until(settled, REDRAW_TIMEOUT, "the names to be drawn")
 
     def assert_same_names(self, wheel, reference, what):
         try:
-            self.wait_for_frame(lambda s: names_signature(s, wheel) == reference, what, 3.0)
+            self.wait_for_frame(lambda s: names_signature(s, wheel) == reference, what, REDRAW_TIMEOUT)
         except TimeoutError:
             self.fail(f"{what} do not draw as the same names in the program's own form")
 
@@ -673,7 +677,7 @@ class ResizeTest(WheelTestCase):
         app.resize(120, 120)
         small = WheelGeometry(120, 120)
         self.wait_for_frame(lambda s: colour_at(s, small.picture_points(180, 0.35), fixtures.PICTURES[4][1]),
-                            "the bottom prize in a small window", 3.0)
+                            "the bottom prize in a small window", REDRAW_TIMEOUT)
 
         for width, height in ((1, 1), (3, 200)):
             app.resize(width, height)
@@ -730,7 +734,7 @@ class ShowTest(WheelTestCase):
             self.focus(app.main)
             self.x.xdotool("key", key)
             pressed = time.monotonic()
-            self.wait_for_frame(lambda s: disc_signature(s, wheel) != home, f"{key} to start the wheel", 2.0)
+            self.wait_for_frame(lambda s: disc_signature(s, wheel) != home, f"{key} to start the wheel", REACTION_TIMEOUT)
             # Every spin key again while it turns: the start button is off, and so are they.
             self.x.xdotool("key", "--delay", "150", *SPIN_KEYS)
             wait_until(lambda: os.path.exists(record) and len(self.record_lines(record)) == spins + 1,
@@ -790,7 +794,7 @@ class ShowTest(WheelTestCase):
         # Seen to start on its own first: 2 s without input.
         wait_until(lambda: saver() == "on", 10, "the X screen saver to start before the program")
         app = self.start()
-        wait_until(lambda: saver() == "off", 3, "the saver to go off as the wheel shows")
+        wait_until(lambda: saver() == "off", REACTION_TIMEOUT, "the saver to go off as the wheel shows")
         seen = []
         showing = time.monotonic()
         while time.monotonic() - showing < 10:
@@ -799,7 +803,7 @@ class ShowTest(WheelTestCase):
         self.assertEqual(set(seen), {"off"}, "the saver started while the wheel showed")
         self.x.run(tool, "close", str(app.main))
         wait_until(lambda: not app.alive(), 10, "the program to end")
-        wait_until(lambda: saver() == "on", 6, "the saver to start again after the program")
+        wait_until(lambda: saver() == "on", 2 + REACTION_TIMEOUT, "the saver to start again after the program")
 
     @unittest.skipIf(UNDER_WINE, LINUX_TOOLS_ONLY)
     def test_desktop_is_asked_while_the_wheel_shows(self):
