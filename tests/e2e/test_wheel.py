@@ -935,6 +935,8 @@ class SoundTest(WheelTestCase):
         worst = max(offsets, key=abs)
         self.assertLessEqual(abs(worst), self.HEARD_WITHIN,
                              f"a tick {worst * 1000:.1f} ms from its frame; all: {[round(o * 1000) for o in offsets]}")
+        print(f"\n      {len(ticks)} ticks + fanfare for {len(steps)} steps, the furthest {worst * 1000:.1f} ms "
+              f"from its frame; loudest sample {loudest}", file=sys.stderr)
         return ticks, fanfare_start, steps
 
     def test_a_spin_is_heard_tick_by_tick_then_its_fanfare(self):
@@ -1020,6 +1022,8 @@ class SoundTest(WheelTestCase):
                 gap = max(b - a for a, b in zip(frames, frames[1:]))
                 self.assertLess(gap, self.LONGEST_STALL, f"{gap * 1000:.0f} ms without a frame")
                 self.assertGreater(len(frames) / took, self.RING_FRAMES_A_SECOND, "the ring's frames a second")
+                print(f"\n      {what}: spin {took:.2f} s for {planned:.2f} s planned, longest without a frame "
+                      f"{gap * 1000:.0f} ms, {len(frames) / took:.0f} frames a second", file=sys.stderr)
                 # Closed as a window manager closes it, the program ends at
                 # once, with a server that answers nothing as well.
                 self.x.run(self.tool(XSESSIONTOOL, "WHEEL_XSESSIONTOOL"), "close", str(app.main))
