@@ -889,8 +889,12 @@ class SoundTest(WheelTestCase):
         """Clicks the start button and waits until the wheel has stopped and
         its fanfare is over; returns when the click came and when the wheel
         stopped."""
+        # The pointer on the button first: the window is drawn anew as it
+        # comes in, a frame that is no step and must come before the click.
+        self.x.xdotool("mousemove", "--window", self.app.main, *START_BUTTON)
+        time.sleep(0.5)
         clicked = time.monotonic()
-        self.app.click(*START_BUTTON)
+        self.x.xdotool("click", 1)
         if during:
             time.sleep(2.0)
             during()
@@ -1011,28 +1015,34 @@ class SoundTest(WheelTestCase):
         for what, during in cases.items():
             with self.subTest(what):
                 app = self.start_sounding()
-                clicked, _ = self.spin(during)
-                steps = self.frames.frames(self.WHEEL_CENTRE, since=clicked)
-                frames = self.frames.frames(since=clicked + 0.1, until=steps[-1])
-                self.assertIn(len(steps), range(80, 88), f"{len(steps)} steps shown")
-                # A window that waited on the server would be held up for
-                # as long as the server is gone: seconds, or for good.
-                took, planned = steps[-1] - steps[0], schedule(len(steps))[-1]
-                self.assertLess(took, planned * 1.25 + 1.0, f"the spin took {took:.2f} s for {planned:.2f} s planned")
-                gap = max(b - a for a, b in zip(frames, frames[1:]))
-                self.assertLess(gap, self.LONGEST_STALL, f"{gap * 1000:.0f} ms without a frame")
-                self.assertGreater(len(frames) / took, self.RING_FRAMES_A_SECOND, "the ring's frames a second")
-                print(f"\n      {what}: spin {took:.2f} s for {planned:.2f} s planned, longest without a frame "
-                      f"{gap * 1000:.0f} ms, {len(frames) / took:.0f} frames a second", file=sys.stderr)
-                # Closed as a window manager closes it, the program ends at
-                # once, with a server that answers nothing as well.
-                self.x.run(self.tool(XSESSIONTOOL, "WHEEL_XSESSIONTOOL"), "close", str(app.main))
-                wait_until(lambda: not app.alive(), 10, "the program to end")
-                self.assertEqual(app.proc.returncode, 0)
-                app.stop()
-                self.frames.stop()
-                server.stop()
-                server.start()
+                try:
+                    self.check_time_kept(app, during)
+                finally:
+                    # Whatever became of this server, the next case has one as new.
+                    app.stop()
+                    self.frames.stop()
+                    server.stop()
+                    server.start()
+
+    def check_time_kept(self, app, during):
+        clicked, _ = self.spin(during)
+        steps = self.frames.frames(self.WHEEL_CENTRE, since=clicked)
+        frames = self.frames.frames(since=clicked + 0.1, until=steps[-1])
+        self.assertIn(len(steps), range(80, 88), f"{len(steps)} steps shown")
+        # A window that waited on the server would be held up for as long as
+        # the server is gone: seconds, or for good.
+        took, planned = steps[-1] - steps[0], schedule(len(steps))[-1]
+        self.assertLess(took, planned * 1.25 + 1.0, f"the spin took {took:.2f} s for {planned:.2f} s planned")
+        gap = max(b - a for a, b in zip(frames, frames[1:]))
+        self.assertLess(gap, self.LONGEST_STALL, f"{gap * 1000:.0f} ms without a frame")
+        self.assertGreater(len(frames) / took, self.RING_FRAMES_A_SECOND, "the ring's frames a second")
+        print(f"\n      spin {took:.2f} s for {planned:.2f} s planned, longest without a frame "
+              f"{gap * 1000:.0f} ms, {len(frames) / took:.0f} frames a second", file=sys.stderr)
+        # Closed as a window manager closes it, the program ends at once, with
+        # a server that answers nothing as well.
+        self.x.run(self.tool(XSESSIONTOOL, "WHEEL_XSESSIONTOOL"), "close", str(app.main))
+        wait_until(lambda: not app.alive(), 10, "the program to end")
+        self.assertEqual(app.proc.returncode, 0)
 
 
 class ScreensTest(WheelTestCase):
