@@ -857,8 +857,9 @@ class SoundTest(WheelTestCase):
     follows its frame is measured by bench/sound_latency.py."""
 
     # A tick is heard about 10 ms after its step's frame (20 ms queued,
-    # played in pieces of 5 ms); by far not at all a tick of its own step
-    # further off than this, on a machine as loaded as can be.
+    # played in pieces of 5 ms), or not at all if the output could not take
+    # it within 25 ms: one further off than this is no longer its step's,
+    # on however loaded a machine.
     HEARD_WITHIN = 0.150
     # No sample of the program's own sounds comes near full scale: -3 dBFS.
     LOUDEST = round(32767 * 10 ** (-3 / 20))
