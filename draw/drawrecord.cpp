@@ -8,6 +8,9 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <iterator>
+#include <limits>
+#include <utility>
 
 namespace {
 
@@ -15,6 +18,8 @@ const QByteArray byteOrderMark("\xEF\xBB\xBF");
 const QByteArray lineEnd("\r\n");
 // The check value: the first 16 hex digits of a SHA-256.
 constexpr int checkDigits = 16;
+// A line has its eight fields and its check value.
+constexpr int fieldCount = 8;
 
 QByteArray header()
 {
@@ -34,10 +39,10 @@ QString kindText(DrawRecord::Kind kind)
     return QStringLiteral("新一轮");
 }
 
-std::optional<DrawRecord::Kind> kindOf(const QString &text)
+std::optional<DrawRecord::Kind> kindOf(const QByteArray &bytes)
 {
     for (const DrawRecord::Kind kind : { DrawRecord::Kind::Draw, DrawRecord::Kind::Void, DrawRecord::Kind::NewRound })
-        if (text == kindText(kind))
+        if (bytes == kindText(kind).toUtf8())
             return kind;
     return std::nullopt;
 }
@@ -55,6 +60,12 @@ QString offsetText(int seconds)
         .arg(minutes % 60, 2, 10, QLatin1Char('0'));
 }
 
+// The number after number; the largest stays as it is, and the line after
+// it shows as a repeat.
+qint64 nextNumber(qint64 number)
+{
+    return number < std::numeric_limits<qint64>::max() ? number + 1 : number;
+}
 
 // A field as a spreadsheet reads it: quoted where it holds a comma or a
 // quote. A line end or another control character inside would split the
@@ -69,24 +80,53 @@ QString csvField(QString text)
     return QLatin1Char('"') + text.replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
 }
 
-QStringList csvFields(const QString &line)
+// The fields of a line as a spreadsheet writes them, taken from its bytes:
+// a NUL or a stray byte inside a field stays inside that field. Past one
+// field too many it stops: such a line is not the program's.
+std::vector<QByteArray> csvFields(const QByteArray &line)
 {
-    QStringList fields { QString() };
+    std::vector<QByteArray> fields(1);
     bool quoted = false;
     for (int i = 0; i < line.size(); ++i) {
-        const QChar c = line.at(i);
-        if (c == QLatin1Char('"') && quoted && i + 1 < line.size() && line.at(i + 1) == QLatin1Char('"')) {
-            fields.last() += c;
+        const char c = line.at(i);
+        if (c == '"' && quoted && i + 1 < line.size() && line.at(i + 1) == '"') {
+            fields.back() += c;
             ++i;
-        } else if (c == QLatin1Char('"')) {
+        } else if (c == '"') {
             quoted = !quoted;
-        } else if (c == QLatin1Char(',') && !quoted) {
-            fields.append(QString());
+        } else if (c == ',' && !quoted) {
+            if (int(fields.size()) == fieldCount)
+                return {};
+            fields.emplace_back();
         } else {
-            fields.last() += c;
+            fields.back() += c;
         }
     }
     return fields;
+}
+
+// A text field's characters; clean is cleared where it holds a NUL or bytes
+// that are not UTF-8, which show as the replacement character.
+QString textOf(const QByteArray &field, bool *clean)
+{
+    QString text = QString::fromUtf8(field.constData(), field.size());
+    const bool nul = field.contains('\0');
+    if (nul)
+        text.replace(QChar(0), QChar::ReplacementCharacter);
+    if (nul || (text.contains(QChar::ReplacementCharacter) && !field.contains("\xEF\xBF\xBD")))
+        *clean = false;
+    return text;
+}
+
+// A field that holds a number or a kind, with any NUL in it left out.
+QByteArray plainOf(const QByteArray &field, bool *clean)
+{
+    if (!field.contains('\0'))
+        return field;
+    *clean = false;
+    QByteArray plain = field;
+    plain.replace('\0', QByteArray());
+    return plain;
 }
 
 // The line without its check value.
@@ -106,29 +146,34 @@ QByteArray contentOf(const DrawRecord::Entry &e)
     return fields.join(QLatin1Char(',')).toUtf8();
 }
 
-std::optional<DrawRecord::Entry> entryOf(const QByteArray &content)
+// The entry a line's content holds, if its kind and prize can be read;
+// clean is cleared where a field could not be read whole.
+std::optional<DrawRecord::Entry> entryOf(const QByteArray &content, bool *clean)
 {
-    const QStringList f = csvFields(QString::fromUtf8(content));
-    if (f.size() != 8)
+    const std::vector<QByteArray> f = csvFields(content);
+    if (int(f.size()) != fieldCount)
         return std::nullopt;
     DrawRecord::Entry e;
-    bool ok = false;
-    e.number = f[0].toInt(&ok);
-    const std::optional<DrawRecord::Kind> kind = kindOf(f[2]);
-    if (!ok || !kind)
+    const std::optional<DrawRecord::Kind> kind = kindOf(plainOf(f[2], clean));
+    if (!kind)
         return std::nullopt;
-    e.time = f[1];
     e.kind = *kind;
+    bool ok = false;
+    e.number = plainOf(f[0], clean).toLongLong(&ok);
+    if (!ok)
+        *clean = false;
+    e.time = textOf(f[1], clean);
     if (e.kind != DrawRecord::Kind::NewRound) {
-        e.prize = f[3].toInt(&ok) - 1;
+        e.prize = plainOf(f[3], clean).toInt(&ok) - 1;
         if (!ok || e.prize < 0 || e.prize >= PrizeTable::prizeCount)
             return std::nullopt;
-        e.name = f[4];
-        if (f[5] != withoutEnd)
-            e.left = f[5].toInt();
+        e.name = textOf(f[4], clean);
+        const QByteArray left = plainOf(f[5], clean);
+        if (left != withoutEnd.toUtf8())
+            e.left = left.toInt();
     }
-    e.voided = f[6].toInt();
-    e.reason = f[7];
+    e.voided = plainOf(f[6], clean).toLongLong();
+    e.reason = textOf(f[7], clean);
     return e;
 }
 
@@ -151,31 +196,28 @@ int DrawRecord::State::drawn(int k) const
     return std::max(count, 0);
 }
 
-std::set<int> DrawRecord::State::voidedNumbers() const
+std::set<qint64> DrawRecord::State::voidedNumbers() const
 {
-    std::set<int> numbers;
+    std::set<qint64> numbers;
     for (const Entry &e : round)
         if (e.kind == Kind::Void)
             numbers.insert(e.voided);
     return numbers;
 }
 
+bool DrawRecord::State::isVoided(qint64 number) const
+{
+    return std::any_of(round.begin(), round.end(),
+                       [number](const Entry &e) { return e.kind == Kind::Void && e.voided == number; });
+}
+
 std::optional<DrawRecord::Entry> DrawRecord::State::lastDraw() const
 {
-    const std::set<int> voided = voidedNumbers();
+    const std::set<qint64> voided = voidedNumbers();
     for (auto it = round.rbegin(); it != round.rend(); ++it)
         if (it->kind == Kind::Draw && !voided.count(it->number))
             return *it;
     return std::nullopt;
-}
-
-void DrawRecord::State::take(const Entry &entry)
-{
-    lastNumber = entry.number;
-    if (entry.kind == Kind::NewRound)
-        round.clear();
-    else
-        round.push_back(entry);
 }
 
 void DrawRecord::State::appended(const Entry &entry, const QByteArray &check, qint64 bytes)
@@ -184,15 +226,129 @@ void DrawRecord::State::appended(const Entry &entry, const QByteArray &check, qi
         ++lines; // the header
     exists = true;
     size += bytes;
+    wholeBytes = size;
     ++lines;
     halfLine = false;
     lastCheck = check;
-    take(entry);
+    lastNumber = entry.number;
+    if (entry.kind == Kind::NewRound) {
+        round.clear();
+        newRoundSeen = true;
+    } else {
+        round.push_back(entry);
+    }
 }
 
-// Every line is checked against the one before; only this round's lines,
-// after the last new round, are read as entries: a night's record of some
-// 100 000 lines reads in a fraction of a second.
+// Every line is checked against the one before, its check value and its
+// running number; only this round's lines, after the last new round, are
+// read as entries: a night's record of some 100 000 lines reads in a
+// fraction of a second.
+void DrawRecord::State::readOn(const QByteArray &bytes)
+{
+    const qint64 base = wholeBytes;
+    if (halfLine) {
+        // Read again from its start, now that more has come after it.
+        halfLine = false;
+        lastCheck = wholeCheck;
+    }
+    exists = true;
+    const QByteArray newRound = kindText(Kind::NewRound).toUtf8();
+    std::vector<std::pair<qint64, QByteArray>> contents; // this round's lines read here, by line
+    bool roundBegun = false;
+    int start = 0;
+    while (start < bytes.size()) {
+        const int end = bytes.indexOf('\n', start);
+        int length = (end < 0 ? bytes.size() : end) - start;
+        if (length > 0 && bytes.at(start + length - 1) == '\r')
+            --length;
+        const QByteArray line = QByteArray::fromRawData(bytes.constData() + start, length);
+        const int comma = line.lastIndexOf(',');
+        // Copies: line only borrows the bytes read.
+        const QByteArray written(line.constData() + comma + 1, length - comma - 1); // the whole line without a comma
+        if (end < 0) {
+            // Cut short: not counted, but the next line chains to what it says.
+            halfLine = true;
+            wholeCheck = lastCheck;
+            lastCheck = written;
+            break;
+        }
+        start = end + 1;
+        ++lines;
+        if (lines == 1 && !tailOnly) {
+            if (line != byteOrderMark + header() && firstBrokenLine == 0)
+                firstBrokenLine = lines;
+            continue;
+        }
+        const QByteArray content = comma < 0 ? QByteArray() : QByteArray(line.constData(), comma);
+        // In a file read from its end the first line's predecessor is not known.
+        const bool follows = !tailOnly || lines > 1;
+        if (follows && firstBrokenLine == 0 && checkOf(lastCheck, content) != written)
+            firstBrokenLine = lines;
+        lastCheck = written;
+        // The number, the time and the kind come first and hold no commas.
+        const QList<QByteArray> head = content.left(content.indexOf(',', content.indexOf(',', content.indexOf(',') + 1) + 1)).split(',');
+        bool numbered = false;
+        const qint64 number = head.value(0).toLongLong(&numbered);
+        if (follows && firstNumberGap == 0 && (!numbered || number != nextNumber(lastNumber)))
+            firstNumberGap = lines;
+        if (numbered)
+            lastNumber = number;
+        if (head.size() >= 3 && head.at(2) == newRound) {
+            contents.clear();
+            roundBegun = true;
+        } else {
+            contents.emplace_back(lines, content);
+        }
+    }
+    size = base + bytes.size();
+    wholeBytes = base + start; // a half line begins where the loop stopped
+    if (roundBegun) {
+        round.clear();
+        newRoundSeen = true;
+    }
+    for (const auto &[line, content] : contents) {
+        bool clean = true;
+        const std::optional<Entry> e = entryOf(content, &clean);
+        if (!e || !clean) {
+            if (int(flaws.size()) < flawsKept)
+                flaws.push_back(Flaw { line, e.has_value() });
+            ++flawCount;
+        }
+        if (e)
+            round.push_back(*e);
+    }
+}
+
+DrawRecord::State DrawRecord::State::withoutRound() const
+{
+    State s;
+    s.exists = exists;
+    s.size = size;
+    s.lastNumber = lastNumber;
+    s.lastCheck = lastCheck;
+    s.lines = lines;
+    s.firstBrokenLine = firstBrokenLine;
+    s.firstNumberGap = firstNumberGap;
+    s.flaws = flaws;
+    s.flawCount = flawCount;
+    s.halfLine = halfLine;
+    s.tailOnly = tailOnly;
+    s.wholeBytes = wholeBytes;
+    s.wholeCheck = wholeCheck;
+    return s;
+}
+
+void DrawRecord::State::follow(State later)
+{
+    if (!later.newRoundSeen) {
+        std::vector<Entry> kept = std::move(round);
+        kept.insert(kept.end(), std::make_move_iterator(later.round.begin()), std::make_move_iterator(later.round.end()));
+        later.round = std::move(kept);
+    }
+    later.newRoundSeen = newRoundSeen || later.newRoundSeen;
+    *this = std::move(later);
+}
+
 DrawRecord::State DrawRecord::read() const
 {
     State s;
@@ -200,61 +356,17 @@ DrawRecord::State DrawRecord::read() const
     if (!file)
         return s;
     s.exists = true;
-    s.size = file->size();
-    s.tailOnly = s.size > maxReadBytes;
-    if (s.tailOnly && !file->seek(s.size - maxReadBytes))
+    const qint64 size = file->size();
+    s.tailOnly = size > maxReadBytes;
+    if (s.tailOnly && !file->seek(size - maxReadBytes))
         return s;
     QByteArray bytes = file->read(maxReadBytes);
-    if (s.tailOnly)
-        bytes.remove(0, bytes.indexOf('\n') + 1); // the rest of a line begun before
-    const QByteArray newRound = kindText(Kind::NewRound).toUtf8();
-    std::vector<QByteArray> round; // the contents of this round's lines
-    bool first = true;
-    for (int start = 0; start < bytes.size();) {
-        const int end = bytes.indexOf('\n', start);
-        int length = (end < 0 ? bytes.size() : end) - start;
-        if (length > 0 && bytes.at(start + length - 1) == '\r')
-            --length;
-        const QByteArray line = QByteArray::fromRawData(bytes.constData() + start, length);
-        start = end < 0 ? bytes.size() : end + 1;
-        const int comma = line.lastIndexOf(',');
-        // Copies: line only borrows the bytes read, which go with this call.
-        const QByteArray written(line.constData() + comma + 1, length - comma - 1); // the whole line without a comma
-        if (end < 0) {
-            // Cut short: not counted, but the next line chains to what it says.
-            s.halfLine = true;
-            s.lastCheck = written;
-            break;
-        }
-        ++s.lines;
-        if (first && !s.tailOnly) {
-            if (line != byteOrderMark + header() && s.firstBrokenLine == 0)
-                s.firstBrokenLine = s.lines;
-            first = false;
-            continue;
-        }
-        const QByteArray content = comma < 0 ? QByteArray() : QByteArray(line.constData(), comma);
-        // In a file read from its end the first line's predecessor is not known.
-        if (!first && s.firstBrokenLine == 0 && checkOf(s.lastCheck, content) != written)
-            s.firstBrokenLine = s.lines;
-        first = false;
-        s.lastCheck = written;
-        // The number, the time and the kind come first and hold no commas.
-        const QList<QByteArray> head = content.left(content.indexOf(',', content.indexOf(',', content.indexOf(',') + 1) + 1)).split(',');
-        bool numbered = false;
-        const int number = head.value(0).toInt(&numbered);
-        if (numbered)
-            s.lastNumber = number;
-        if (head.size() >= 3 && head.at(2) == newRound)
-            round.clear();
-        else
-            round.push_back(content);
+    if (s.tailOnly) {
+        const int rest = bytes.indexOf('\n') + 1; // the rest of a line begun before
+        bytes.remove(0, rest);
+        s.wholeBytes = size - maxReadBytes + rest;
     }
-    const int lastNumber = s.lastNumber;
-    for (const QByteArray &content : round)
-        if (const std::optional<Entry> e = entryOf(content))
-            s.take(*e);
-    s.lastNumber = lastNumber;
+    s.readOn(bytes);
     return s;
 }
 
@@ -270,7 +382,7 @@ QByteArray DrawRecord::bytesFor(const State &state, qint64 sizeAtOpen, Entry &en
         bytes += byteOrderMark + header() + lineEnd;
     else if (state.halfLine)
         bytes += lineEnd;
-    entry.number = state.lastNumber + 1;
+    entry.number = nextNumber(state.lastNumber);
     const QByteArray content = contentOf(entry);
     *check = checkOf(sizeAtOpen == 0 ? QByteArray() : state.lastCheck, content);
     return bytes + content + ',' + *check + lineEnd;
@@ -278,8 +390,21 @@ QByteArray DrawRecord::bytesFor(const State &state, qint64 sizeAtOpen, Entry &en
 
 QString DrawRecord::chainInWords(const State &state)
 {
-    QString words = state.firstBrokenLine == 0 ? QStringLiteral("记录完整")
-                                               : QStringLiteral("第 %1 行被修改或删除").arg(state.firstBrokenLine);
+    QStringList faults;
+    if (state.firstBrokenLine != 0)
+        faults << QStringLiteral("第 %1 行被修改或删除").arg(state.firstBrokenLine);
+    if (state.firstNumberGap != 0 && state.firstNumberGap != state.firstBrokenLine)
+        faults << QStringLiteral("第 %1 行：序号不连续").arg(state.firstNumberGap);
+    if (!state.flaws.empty()) {
+        const Flaw &first = state.flaws.front();
+        QString words = first.counted ? QStringLiteral("第 %1 行含有无法读出的字符（如 NUL 或不是 UTF-8 的字节），按能读出的内容计入")
+                                      : QStringLiteral("第 %1 行无法读出，未计入");
+        words = words.arg(first.line);
+        if (state.flawCount > 1)
+            words += QStringLiteral("（本轮共 %1 行有误）").arg(state.flawCount);
+        faults << words;
+    }
+    QString words = faults.isEmpty() ? QStringLiteral("记录完整") : faults.join(QStringLiteral("；"));
     if (state.halfLine)
         words += QStringLiteral("；最后一行不完整，下一次记录从新的一行开始");
     if (state.tailOnly)

@@ -25,14 +25,21 @@ public:
 
     struct Entry
     {
-        int number = 0; // the line's running number
-        QString time;   // local, with its UTC offset: "2026-12-18 20:00:11 +08:00"
+        qint64 number = 0; // the line's running number
+        QString time;      // local, with its UTC offset: "2026-12-18 20:00:11 +08:00"
         Kind kind = Kind::Draw;
         int prize = -1; // 0 to 7: drawn, or the one a void gives back; -1 for a new round
         QString name;
         std::optional<int> left; // of that prize after the line; none: without end
-        int voided = 0;          // the number of the draw a void takes back
+        qint64 voided = 0;       // the number of the draw a void takes back
         QString reason;          // why, for a void
+    };
+
+    // A line of this round read with something wrong in it.
+    struct Flaw
+    {
+        qint64 line = 0; // counted from 1, the header's
+        bool counted = false; // its prize could be read, so it counts
     };
 
     // What the file says.
@@ -41,34 +48,61 @@ public:
         bool exists = false;
         qint64 size = 0;
         std::vector<Entry> round; // this round's draws and voids, oldest first
-        int lastNumber = 0;
+        qint64 lastNumber = 0;
         QByteArray lastCheck; // what the next line chains to
-        int lines = 0;        // read, the header included
+        qint64 lines = 0;     // read, the header included
         // The first line (counted from 1, the header's) that does not fit
         // the one before it: edited, put in, or after one deleted. 0: none.
-        int firstBrokenLine = 0;
+        qint64 firstBrokenLine = 0;
+        // The first line whose running number is not the one before's next
+        // (a number skipped or repeated), even where the check values hold.
+        qint64 firstNumberGap = 0;
+        // This round's lines with a field that could not be read whole (a
+        // NUL, bytes that are not UTF-8) or not at all: the first few, and
+        // how many in all.
+        std::vector<Flaw> flaws;
+        qint64 flawCount = 0;
         bool halfLine = false; // the last line is cut short
         // Larger than maxReadBytes: only its end was read, and lines are
         // counted from the first whole line there.
         bool tailOnly = false;
+        // Where the last whole line ends: a half line after it is read again
+        // once the rest of it, or a line end, has come.
+        qint64 wholeBytes = 0;
+        // What the last whole line chains on to, for a half line read again.
+        QByteArray wholeCheck;
+        // A new round began since this state was begun (see follow()).
+        bool newRoundSeen = false;
 
         // Draws of prize k in this round, less those taken back.
         int drawn(int k) const;
         // The last draw of this round not taken back, if any.
         std::optional<Entry> lastDraw() const;
+        // Whether the draw numbered number has been taken back.
+        bool isVoided(qint64 number) const;
         // What the file says once bytes holding entry are appended.
         void appended(const Entry &entry, const QByteArray &check, qint64 bytes);
 
-        // Counts an entry read or written.
-        void take(const Entry &entry);
+        // Takes in the file's bytes from wholeBytes on, as far as they go:
+        // the lines another program appended since, or the whole file for a
+        // state just begun.
+        void readOn(const QByteArray &bytes);
+        // The same state without this round's entries, to read on from
+        // elsewhere (a worker) and hand back to follow().
+        State withoutRound() const;
+        // Takes what later, begun by withoutRound() from this state, read or
+        // appended since.
+        void follow(State later);
 
     private:
-        std::set<int> voidedNumbers() const;
+        std::set<qint64> voidedNumbers() const;
     };
 
     // Past this size only the end of the file is read: some 100 000 lines,
     // far more than a night's rounds.
     static constexpr qint64 maxReadBytes = qint64(8) << 20;
+    // The most flaws a state keeps by line; beyond, only counted.
+    static constexpr int flawsKept = 8;
 
     explicit DrawRecord(const QString &path) : m_path(path) {}
     QString path() const { return m_path; }

@@ -84,7 +84,12 @@ void RecordWindow::showRecord()
 
 void RecordWindow::on_pushButton_openFolder_clicked()
 {
-    QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(m_draw.recordPath()).absolutePath()));
+    const QString folder = QFileInfo(m_draw.recordPath()).absolutePath();
+    if (QDesktopServices::openUrl(QUrl::fromLocalFile(folder)))
+        return;
+    // No file manager answered: the path, to find it by hand.
+    QMessageBox::information(this, QStringLiteral("打开所在文件夹"),
+                             QStringLiteral("没有能打开文件夹的程序。抽奖记录在：\n%1").arg(QDir::toNativeSeparators(folder)));
 }
 
 void RecordWindow::on_pushButton_void_clicked()

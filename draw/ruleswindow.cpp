@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QSignalBlocker>
 #include <QRegularExpressionValidator>
 
 namespace {
@@ -44,7 +45,10 @@ RulesWindow::RulesWindow(PrizeDraw &draw, QWidget *parent)
         connect(row.weight, &QLineEdit::inputRejected, this,
                 [this] { hint(QStringLiteral("权重须为 0 到 %1 的整数，留空为 1。").arg(DrawRules::maxWeight), true); });
     }
-    connect(ui->checkBox_record, &QCheckBox::toggled, this, &RulesWindow::showOdds);
+    connect(ui->checkBox_record, &QCheckBox::clicked, this, [this](bool on) {
+        m_recordChosen = on;
+        showOdds();
+    });
     // What is left changes with every draw, a void and a new round.
     connect(&m_draw, &PrizeDraw::changed, this, &RulesWindow::showOdds);
     fillEditors();
@@ -69,7 +73,7 @@ void RulesWindow::fillEditors()
         m_rows[k].count->setText(text(rules.quantity[k]));
         m_rows[k].weight->setText(text(rules.weight[k]));
     }
-    ui->checkBox_record->setChecked(rules.record);
+    m_recordChosen = rules.record;
     showOdds();
 }
 
@@ -80,14 +84,22 @@ DrawRules RulesWindow::typedRules() const
         rules.quantity[k] = DrawRules::parseQuantity(m_rows[k].count->text());
         rules.weight[k] = DrawRules::parseWeight(m_rows[k].weight->text());
     }
-    rules.record = ui->checkBox_record->isChecked();
+    rules.record = m_recordChosen;
     return rules;
 }
 
 void RulesWindow::showOdds()
 {
     const DrawRules rules = typedRules();
-    const DrawOdds::Left left = PrizeDraw::leftFor(rules, m_draw.record());
+    DrawRules unchosen = rules;
+    unchosen.record = false;
+    const bool recordedAnyway = unchosen.recording();
+    {
+        const QSignalBlocker quiet(ui->checkBox_record);
+        ui->checkBox_record->setChecked(recordedAnyway || m_recordChosen);
+        ui->checkBox_record->setEnabled(!recordedAnyway);
+    }
+    const DrawOdds::Left left = m_draw.leftUnder(rules);
     const DrawOdds odds(rules, left);
     for (int k = 0; k < PrizeTable::prizeCount; ++k) {
         m_rows[k].chance->setText(percent(odds.chance(k)));

@@ -57,4 +57,7 @@ private:
     std::unique_ptr<Ui::RulesWindow> ui;
     PrizeDraw &m_draw;
     std::array<Row, PrizeTable::prizeCount> m_rows;
+    // The record box as the operator set it; quantities or weights record
+    // whatever it says, and it shows so meanwhile.
+    bool m_recordChosen = false;
 };

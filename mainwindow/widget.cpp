@@ -2,6 +2,7 @@
 #include "mainwindow/widget.h"
 
 #include "draw/prizedraw.h"
+#include "draw/recordlock.h"
 #include "draw/recordwindow.h"
 #include "draw/ruleswindow.h"
 #include "mainwindow/cursorhider.h"
@@ -16,6 +17,7 @@
 #include "ui_widget.h"
 
 #include <QAction>
+#include <QCloseEvent>
 #include <QDir>
 #include <QFileInfo>
 #include <QMessageBox>
@@ -25,6 +27,7 @@
 #include <QRandomGenerator>
 #include <QShortcut>
 #include <QShowEvent>
+#include <QTimer>
 
 Widget::Widget(QWidget *parent, QRandomGenerator *draws)
     : QWidget(parent)
@@ -63,6 +66,10 @@ Widget::Widget(QWidget *parent, QRandomGenerator *draws)
     m_draw = std::make_unique<PrizeDraw>(settingsWindow->prizeFile(), m_random);
     connect(m_draw.get(), &PrizeDraw::changed, this, QOverload<>::of(&QWidget::update));
     connect(m_draw.get(), &PrizeDraw::written, this, &Widget::onDrawWritten);
+    m_recordLock = std::make_unique<RecordLock>(m_draw->recordPath());
+    holdRecord();
+    // Rules switched on later take the folder then.
+    connect(m_draw.get(), &PrizeDraw::changed, this, &Widget::holdRecord);
     connect(settingsWindow.get(), &Form::rulesRequested, this, &Widget::showRules);
     setupMenu();
     setupKeys();
@@ -156,6 +163,65 @@ void Widget::setSoundOn(bool on)
     box.exec();
 }
 
+// While the draws are recorded the record's folder is this program's, or,
+// held by another running copy, this one draws nothing. Asked again at each
+// spin: once the other has gone, this one takes over and reads the record
+// as the other left it.
+void Widget::holdRecord()
+{
+    if (!m_draw->rules().recording()) {
+        if (m_recordLock->isHeld())
+            m_recordLock->release();
+        if (!m_draw->heldElsewhere().isEmpty())
+            m_draw->setHeldElsewhere(QString());
+        return;
+    }
+    if (m_recordLock->take()) {
+        if (!m_draw->heldElsewhere().isEmpty()) {
+            m_draw->setHeldElsewhere(QString());
+            m_draw->reload();
+        }
+        return;
+    }
+    if (m_draw->heldElsewhere().isEmpty())
+        m_draw->setHeldElsewhere(m_recordLock->holderInWords());
+}
+
+void Widget::sayRecordHeldElsewhere()
+{
+    if (m_draw->heldElsewhere().isEmpty())
+        return;
+    auto *box = new QMessageBox(QMessageBox::Warning, QStringLiteral("抽奖记录正被使用"), m_draw->heldElsewhere(),
+                                QMessageBox::Ok, this);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open();
+}
+
+void Widget::closeEvent(QCloseEvent *event)
+{
+    const std::vector<DrawRecord::Entry> &unwritten = m_draw->unwritten();
+    if (!unwritten.empty()) {
+        QStringList draws;
+        for (const DrawRecord::Entry &e : unwritten)
+            draws << QStringLiteral("%1  奖项%2 %3").arg(e.time.left(19)).arg(e.prize + 1).arg(e.name);
+        QMessageBox box(QMessageBox::Warning, QStringLiteral("抽奖记录未能写入"),
+                        QStringLiteral("还有 %1 次抽奖没有写进抽奖记录：\n\n%2\n\n关闭后它们不再计入，请先记下。仍要关闭吗？")
+                            .arg(unwritten.size())
+                            .arg(draws.join(QLatin1Char('\n'))),
+                        QMessageBox::Yes | QMessageBox::No, this);
+        box.setDefaultButton(QMessageBox::No);
+        if (box.exec() != QMessageBox::Yes) {
+            event->ignore();
+            return;
+        }
+    }
+    if (m_rulesWindow)
+        m_rulesWindow->close();
+    if (m_recordWindow)
+        m_recordWindow->close();
+    QWidget::closeEvent(event);
+}
+
 void Widget::showRules()
 {
     if (!m_rulesWindow)
@@ -215,6 +281,7 @@ void Widget::on_pushButton_clicked()
 {
     // With no rules set every prize is as likely as the next, drawn
     // uniformly without the bias of a plain modulo.
+    holdRecord();
     QString refusal;
     const std::optional<int> r = m_draw->start(&refusal);
     if (!r) {
@@ -255,7 +322,7 @@ void Widget::onSpinTimeout()
     }
 }
 
-void Widget::onDrawWritten(bool ok, const QString &what, const QString &reason)
+void Widget::onDrawWritten(bool ok, const QString &what, const QString &reason, bool kept)
 {
     if (m_awaitingRecord) {
         m_awaitingRecord = false;
@@ -264,9 +331,11 @@ void Widget::onDrawWritten(bool ok, const QString &what, const QString &reason)
     if (ok)
         return;
     const QString file = QDir::toNativeSeparators(QFileInfo(m_draw->recordPath()).absoluteFilePath());
-    QMessageBox box(QMessageBox::Warning, QStringLiteral("抽奖记录未能写入"),
-                    QStringLiteral("%1\n\n这一行没有写进抽奖记录，请记下它。\n\n文件：%2\n原因：%3")
-                        .arg(what, file, reason),
+    const QString words = kept
+        ? QStringLiteral("%1\n\n这次抽奖已经计入（这个奖品不会再被多抽出），但还没有写进抽奖记录。"
+                         "腾出磁盘空间或插回 U 盘后，程序会自动补写；补写之前不能开始下一次抽奖。\n\n文件：%2\n原因：%3")
+        : QStringLiteral("%1\n\n这一行没有写进抽奖记录，请记下它。\n\n文件：%2\n原因：%3");
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("抽奖记录未能写入"), words.arg(what, file, reason),
                     QMessageBox::Ok, this);
     box.exec();
 }
@@ -306,6 +375,8 @@ void Widget::showEvent(QShowEvent *event)
         m_renderer.finish();
         // The native window is there from the first show on.
         connect(windowHandle(), &QWindow::visibilityChanged, this, &Widget::onVisibilityChanged);
+        // Said over the wheel once it shows.
+        QTimer::singleShot(0, this, &Widget::sayRecordHeldElsewhere);
     }
     QWidget::showEvent(event);
 }

@@ -16,6 +16,7 @@
 class CursorHider;
 class Form;
 class PrizeDraw;
+class RecordLock;
 class RecordWindow;
 class RulesWindow;
 class ScreenShow;
@@ -38,6 +39,9 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    // The draw's windows close with the wheel: left open on their own they
+    // would keep the program running unseen.
+    void closeEvent(QCloseEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     // A double-click on the wheel takes it into full screen, or out; Qt has
     // no signal for it.
@@ -58,7 +62,9 @@ private:
     void onSpinTimeout();
     void onPictureReady();
     void onPrizesSaved();
-    void onDrawWritten(bool ok, const QString &what, const QString &reason);
+    void onDrawWritten(bool ok, const QString &what, const QString &reason, bool kept);
+    void holdRecord();
+    void sayRecordHeldElsewhere();
     void setupMenu();
     void showRules();
     void showRecord();
@@ -83,6 +89,7 @@ private:
     bool m_firstFrameTaken = false;
     // The draw's rules and record; the prize the running spin stops on.
     std::unique_ptr<PrizeDraw> m_draw;
+    std::unique_ptr<RecordLock> m_recordLock; // the record's folder, this program's while it records
     int m_drawn = 0;
     bool m_awaitingRecord = false; // the stop's line is on its way to the disk
     std::unique_ptr<RulesWindow> m_rulesWindow;

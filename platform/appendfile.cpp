@@ -3,10 +3,13 @@
 
 #include <QFile>
 
+#include <algorithm>
+
 #if defined(Q_OS_UNIX)
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #elif defined(Q_OS_WIN)
@@ -76,7 +79,9 @@ std::unique_ptr<AppendFile> AppendFile::open(const QString &path, Failure *failu
     // O_NONBLOCK: a pipe at the path fails at once (ENXIO) instead of
     // waiting for a reader; the fstat turns away the rest.
     auto handle = std::make_unique<Handle>();
-    handle->fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_CLOEXEC,
+    // Read as well: what another writer appended is read through the same
+    // handle, under its lock.
+    handle->fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_APPEND | O_CREAT | O_NONBLOCK | O_CLOEXEC,
                         0666);
     if (handle->fd < 0) {
         tellErrno(errno, failure, systemReason);
@@ -121,6 +126,52 @@ bool AppendFile::append(const QByteArray &bytes, Failure *failure, QString *syst
     return true;
 }
 
+// flock, not fcntl's locks: those belong to the process and go as soon as it
+// closes any handle of the file, which reading the record does.
+bool AppendFile::tryLock(Failure *failure, QString *systemReason)
+{
+    while (::flock(m_handle->fd, LOCK_EX | LOCK_NB) != 0) {
+        const int error = errno;
+        if (error == EINTR)
+            continue;
+        if (error == EWOULDBLOCK) {
+            tell(Failure::Locked, QString::fromLocal8Bit(std::strerror(error)), failure, systemReason);
+            return false;
+        }
+        // A file system without locks (some network and FUSE ones): the
+        // program's own lock of the folder still keeps a second copy out.
+        if (error == ENOLCK || error == ENOSYS || error == EOPNOTSUPP || error == EINVAL)
+            break;
+        tellErrno(error, failure, systemReason);
+        return false;
+    }
+    tell(Failure::None, QString(), failure, systemReason);
+    return true;
+}
+
+qint64 AppendFile::size() const
+{
+    struct stat st;
+    return ::fstat(m_handle->fd, &st) == 0 ? qint64(st.st_size) : -1;
+}
+
+QByteArray AppendFile::readAt(qint64 offset, qint64 length) const
+{
+    QByteArray bytes(int(std::max<qint64>(length, 0)), Qt::Uninitialized);
+    qint64 got = 0;
+    while (got < bytes.size()) {
+        const ssize_t n = ::pread(m_handle->fd, bytes.data() + got, std::size_t(bytes.size() - got), off_t(offset + got));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        got += n;
+    }
+    bytes.truncate(int(got));
+    return bytes;
+}
+
+
 #elif defined(Q_OS_WIN)
 
 struct AppendFile::Handle
@@ -142,8 +193,9 @@ AppendFile::Failure failureOf(DWORD error)
     case ERROR_FILE_NOT_FOUND:
         return AppendFile::Failure::NoFolder;
     case ERROR_SHARING_VIOLATION:
-    case ERROR_LOCK_VIOLATION:
         return AppendFile::Failure::InUse;
+    case ERROR_LOCK_VIOLATION:
+        return AppendFile::Failure::Locked;
     case ERROR_ACCESS_DENIED:
     case ERROR_WRITE_PROTECT:
         return AppendFile::Failure::NoPermission;
@@ -178,8 +230,8 @@ std::unique_ptr<AppendFile> AppendFile::open(const QString &path, Failure *failu
     }
     // Others may read it meanwhile (a viewer, a copy); no one else writes.
     auto handle = std::make_unique<Handle>();
-    handle->h = ::CreateFileW(native.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    handle->h = ::CreateFileW(native.c_str(), FILE_APPEND_DATA | FILE_READ_DATA, FILE_SHARE_READ, nullptr,
+                              OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle->h == INVALID_HANDLE_VALUE) {
         tellError(::GetLastError(), failure, systemReason);
         return nullptr;
@@ -215,6 +267,57 @@ bool AppendFile::append(const QByteArray &bytes, Failure *failure, QString *syst
     return true;
 }
 
+namespace {
+
+// Windows' locks keep others from reading what they cover: the lock is of
+// one byte far past any record's end, which every writer of the record
+// takes and no reader ever reads.
+constexpr DWORD lockOffsetHigh = 0x7FFFFFFF;
+
+} // namespace
+
+bool AppendFile::tryLock(Failure *failure, QString *systemReason)
+{
+    OVERLAPPED at {};
+    at.OffsetHigh = lockOffsetHigh;
+    if (!::LockFileEx(m_handle->h, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at)) {
+        const DWORD error = ::GetLastError();
+        // A share that cannot lock: the folder's own lock still keeps a
+        // second copy out.
+        if (error == ERROR_NOT_SUPPORTED || error == ERROR_INVALID_FUNCTION) {
+            tell(Failure::None, QString(), failure, systemReason);
+            return true;
+        }
+        tellError(error, failure, systemReason);
+        return false;
+    }
+    tell(Failure::None, QString(), failure, systemReason);
+    return true;
+}
+
+qint64 AppendFile::size() const
+{
+    LARGE_INTEGER size;
+    return ::GetFileSizeEx(m_handle->h, &size) ? qint64(size.QuadPart) : -1;
+}
+
+QByteArray AppendFile::readAt(qint64 offset, qint64 length) const
+{
+    QByteArray bytes(int(std::max<qint64>(length, 0)), Qt::Uninitialized);
+    qint64 got = 0;
+    while (got < bytes.size()) {
+        OVERLAPPED at {};
+        at.Offset = DWORD(quint64(offset + got) & 0xFFFFFFFFu);
+        at.OffsetHigh = DWORD(quint64(offset + got) >> 32);
+        DWORD n = 0;
+        if (!::ReadFile(m_handle->h, bytes.data() + got, DWORD(bytes.size() - got), &n, &at) || n == 0)
+            break;
+        got += n;
+    }
+    bytes.truncate(int(got));
+    return bytes;
+}
+
 #else
 
 // Qt's own calls: no way to turn away what is not a file before it is
@@ -228,7 +331,7 @@ std::unique_ptr<AppendFile> AppendFile::open(const QString &path, Failure *failu
 {
     auto handle = std::make_unique<Handle>();
     handle->file.setFileName(path);
-    if (!handle->file.open(QIODevice::WriteOnly | QIODevice::Append) || handle->file.isSequential()) {
+    if (!handle->file.open(QIODevice::ReadWrite | QIODevice::Append) || handle->file.isSequential()) {
         tell(Failure::Other, handle->file.errorString(), failure, systemReason);
         return nullptr;
     }
@@ -245,6 +348,24 @@ bool AppendFile::append(const QByteArray &bytes, Failure *failure, QString *syst
     }
     tell(Failure::None, QString(), failure, systemReason);
     return true;
+}
+
+bool AppendFile::tryLock(Failure *failure, QString *systemReason)
+{
+    tell(Failure::None, QString(), failure, systemReason);
+    return true;
+}
+
+qint64 AppendFile::size() const
+{
+    return m_handle->file.size();
+}
+
+QByteArray AppendFile::readAt(qint64 offset, qint64 length) const
+{
+    if (!m_handle->file.seek(offset))
+        return QByteArray();
+    return m_handle->file.read(length);
 }
 
 #endif

@@ -9,8 +9,11 @@
 // A file that is only ever appended to, each piece reaching the disk before
 // the call returns: a record no crash or power cut can take a finished
 // line from. Anything but an ordinary file at the path (a folder, a device,
-// a pipe) is turned away, and the open never waits. The calls differ by
-// system; elsewhere Qt's own, which cannot force the disk.
+// a pipe) is turned away, and the open never waits. While it is locked no
+// other process that locks it too (another copy of the program, another
+// machine on a shared folder) can lock or append to it, and what others
+// appended before can be read. The calls differ by system; elsewhere Qt's
+// own, which can neither force the disk nor lock.
 //
 // Used by one thread at a time, whichever that is.
 class AppendFile
@@ -24,6 +27,7 @@ public:
         NoPermission, // a read-only folder or file, or no right to write
         NoSpace,      // the disk is full, or the file as large as it may grow
         InUse,        // another program holds it open and lets no one write (Windows)
+        Locked,       // another process holds its lock
         Other,
     };
 
@@ -38,6 +42,15 @@ public:
 
     // Its size when it was opened.
     qint64 sizeAtOpen() const { return m_sizeAtOpen; }
+
+    // Takes the file's lock for this handle, without waiting: false, with
+    // the failure (Locked where another process holds it), when it cannot.
+    // The lock goes with the handle.
+    bool tryLock(Failure *failure = nullptr, QString *systemReason = nullptr);
+    // Its size now, as others may have appended to it; -1 when not known.
+    qint64 size() const;
+    // Up to length bytes from offset on.
+    QByteArray readAt(qint64 offset, qint64 length) const;
 
     // Writes bytes at the end in one piece and waits until they are on the
     // disk. False, with the failure, when they could not be written whole.

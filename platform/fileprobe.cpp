@@ -4,6 +4,7 @@
 #include <QFileInfo>
 
 #if defined(Q_OS_UNIX)
+#include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -210,6 +211,19 @@ bool FileProbe::replace(const QString &from, const QString &to)
     return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
 }
 
+FileProbe::ModeCopy FileProbe::copyMode(const QString &from, QFile &to)
+{
+    struct stat st;
+    if (::stat(QFile::encodeName(from).constData(), &st) != 0)
+        return ModeCopy::Failed;
+    if (::fchmod(to.handle(), st.st_mode & 0777) == 0)
+        return ModeCopy::Done;
+    // The new file is the program's own: a refusal is the file system's.
+    const int error = errno;
+    return error == ENOSYS || error == EPERM || error == EOPNOTSUPP || error == ENOTSUP ? ModeCopy::NotKept
+                                                                                        : ModeCopy::Failed;
+}
+
 #elif defined(Q_OS_WIN)
 
 FileProbe::Identity FileProbe::identity(const QString &path)
@@ -263,6 +277,13 @@ bool FileProbe::replace(const QString &from, const QString &to)
                          MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
 }
 
+// Windows keeps a read-only flag where Unix keeps bits; a share or a stick
+// that keeps none is no reason to fail.
+FileProbe::ModeCopy FileProbe::copyMode(const QString &from, QFile &to)
+{
+    return to.setPermissions(QFile::permissions(from)) ? ModeCopy::Done : ModeCopy::NotKept;
+}
+
 #else
 
 FileProbe::Identity FileProbe::identity(const QString &path)
@@ -311,6 +332,11 @@ bool FileProbe::replace(const QString &from, const QString &to)
     }
     QFile::remove(aside);
     return true;
+}
+
+FileProbe::ModeCopy FileProbe::copyMode(const QString &from, QFile &to)
+{
+    return to.setPermissions(QFile::permissions(from)) ? ModeCopy::Done : ModeCopy::NotKept;
 }
 
 #endif

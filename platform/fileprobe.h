@@ -49,4 +49,13 @@ public:
     // system can, in one step: to names the old file or the new one, never
     // nothing. False, with both left as they were, when it fails.
     static bool replace(const QString &from, const QString &to);
+
+    // How giving one file another's permission bits went.
+    enum class ModeCopy {
+        Done,
+        NotKept, // the file system keeps no such bits (a FAT stick through FUSE, some shares)
+        Failed,
+    };
+    // Gives the open file to the permission bits of the file at from.
+    static ModeCopy copyMode(const QString &from, QFile &to);
 };

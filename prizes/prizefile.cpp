@@ -147,7 +147,7 @@ bool PrizeFile::update(const std::function<void(QMap<QString, QVariant> &)> &cha
         const bool permitted = takePermissions(target, copy);
         copy.close();
         QMap<QString, QVariant> values;
-        failure = permitted ? readExisting(target, copy.fileName(), values) : Failure::Write;
+        failure = permitted ? readExisting(target, copy.fileName(), values) : Failure::Permissions;
         if (!failure) {
             change(values);
             if (!writeValues(copy.fileName(), values))
@@ -190,15 +190,14 @@ bool PrizeFile::createCopy(const QString &target, QFile &copy)
     return false;
 }
 
-// The copy takes the old file's permissions before it holds anything.
+// The copy takes the old file's permissions before it holds anything, where
+// the file system keeps permissions at all: on one that keeps none (a FAT
+// stick through FUSE) the save goes on without.
 bool PrizeFile::takePermissions(const QString &target, QFile &copy)
 {
     if (!FileProbe::identity(target).regular)
         return true;
-    const QFileDevice::Permissions modeBits = QFileDevice::ReadOwner | QFileDevice::WriteOwner
-        | QFileDevice::ExeOwner | QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
-        | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
-    return copy.setPermissions(QFile::permissions(target) & modeBits);
+    return FileProbe::copyMode(target, copy) != FileProbe::ModeCopy::Failed;
 }
 
 // Every value the old file holds, so that the keys the program does not own
@@ -306,6 +305,8 @@ QString PrizeFile::reason(Failure failure) const
         return QStringLiteral("文件夹只读或没有写入权限");
     case Failure::OldUnreadable:
         return QStringLiteral("原有文件无法读取或格式无法识别，为免丢失其中的内容未覆盖它");
+    case Failure::Permissions:
+        return QStringLiteral("新文件无法沿用原有文件的权限");
     case Failure::Write:
         return QStringLiteral("磁盘空间不足，文件未能完整写入");
     case Failure::Replace:

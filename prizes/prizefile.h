@@ -53,6 +53,7 @@ private:
     // The step of a save that failed, which tells the operator what to mend.
     enum class Failure {
         NoCopy,        // no new file could be made beside the old one
+        Permissions,   // the new file could not take the old one's permissions
         OldUnreadable, // the old file could not be read, so its keys would be lost
         Write,         // the new values did not reach the disk whole
         Replace,       // the new file could not take the old one's place

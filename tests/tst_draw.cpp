@@ -644,34 +644,60 @@ void TestDraw::unwritableRecordStopsTheSpin()
 
 // The disk fills during the spin: the stop reports the draw's result and
 // the reason at once, nothing half written stays, and nothing recorded
-// before is lost; the draw goes on once there is room again.
+// before is lost. The draw counts all the same (a prize of one cannot come
+// up again), no spin starts while it waits, and it reaches the record, in
+// its place, once the disk takes it again, with nothing done but room made.
 void TestDraw::failedStopIsReportedWithTheDraw()
 {
     if (!FileSizeLimit::available)
         QSKIP("no limit on file sizes on this system to make the disk run full");
     QRandomGenerator random(8);
-    const std::unique_ptr<PrizeDraw> draw = drawWith(rulesOf({ "9" }, {}), &random);
+    // Only the first prize can come up, and only three times.
+    const std::unique_ptr<PrizeDraw> draw = drawWith(rulesOf({ "3" }, { "1", "0", "0", "0", "0", "0", "0", "0" }), &random);
     QString refusal;
     QCOMPARE(int(spinAll(*draw, 2, &refusal).size()), 2);
     const QByteArray before = TestFiles::read(recordPath());
-    const Left leftBefore = draw->left();
 
     const std::optional<int> prize = draw->start(&refusal);
-    QVERIFY(prize);
+    QCOMPARE(prize, std::optional<int>(0));
     QSignalSpy written(draw.get(), &PrizeDraw::written);
     {
         const FileSizeLimit limit(before.size() + 10);
-        QVERIFY(draw->stop(*prize, QStringLiteral("二等奖")));
+        QVERIFY(draw->stop(*prize, QStringLiteral("一等奖")));
         QVERIFY(waitWritten(written, 1));
+        QVERIFY(!written.first().at(0).toBool());
+        QCOMPARE(written.first().at(1).toString(), QStringLiteral("奖项1 一等奖"));
+        QCOMPARE(written.first().at(2).toString().left(6), QStringLiteral("磁盘空间不足"));
+        QVERIFY(written.first().at(3).toBool()); // kept: it counts
+        QCOMPARE(TestFiles::read(recordPath()), before);
+        QCOMPARE(*draw->left()[0], 0);
+        QVERIFY(draw->gone()[0]);
+        QCOMPARE(int(draw->unwritten().size()), 1);
+        QCOMPARE(draw->unwritten().front().name, QStringLiteral("一等奖"));
+        QVERIFY(!draw->unwritten().front().time.isEmpty());
+        QVERIFY(draw->writing());
+        QVERIFY(!draw->start(&refusal));
+        QVERIFY2(refusal.contains(QStringLiteral("还没有写进抽奖记录")), qPrintable(refusal));
+        // Tried again while the disk is still full: still waiting, nothing written.
+        QTest::qWait(PrizeDraw::retryInterval * 2 + 200);
+        QCOMPARE(written.count(), 1);
+        QCOMPARE(TestFiles::read(recordPath()), before);
     }
-    QVERIFY(!written.first().at(0).toBool());
-    QCOMPARE(written.first().at(1).toString(), QStringLiteral("奖项%1 二等奖").arg(*prize + 1));
-    QCOMPARE(written.first().at(2).toString().left(6), QStringLiteral("磁盘空间不足"));
-    QCOMPARE(TestFiles::read(recordPath()), before);
-    QVERIFY(draw->left() == leftBefore);
-
-    QCOMPARE(int(spinAll(*draw, 1, &refusal).size()), 1);
-    QCOMPARE(DrawRecord(recordPath()).read().firstBrokenLine, 0);
+    // Room again: the draw goes in by itself.
+    QVERIFY(waitWritten(written, 2));
+    QVERIFY(written.at(1).at(0).toBool());
+    QVERIFY(draw->unwritten().empty());
+    QVERIFY(!draw->writing());
+    const DrawRecord::State after = DrawRecord(recordPath()).read();
+    QCOMPARE(after.firstBrokenLine, 0);
+    QCOMPARE(after.firstNumberGap, 0);
+    QCOMPARE(after.lastNumber, 3);
+    QCOMPARE(after.drawn(0), 3);
+    QVERIFY(TestFiles::read(recordPath()).startsWith(before));
+    QCOMPARE(draw->record().lastNumber, 3);
+    QCOMPARE(*draw->left()[0], 0);
+    QVERIFY(!draw->start(&refusal));
+    QVERIFY2(refusal.contains(QStringLiteral("权重都是 0")), qPrintable(refusal));
 }
 
 QTEST_GUILESS_MAIN(TestDraw)

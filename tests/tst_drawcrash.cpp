@@ -62,7 +62,7 @@ void TestDrawCrash::killedAtAnyMomentLosesNoDraw()
             QCOMPARE(state.lines, state.lastNumber + 1);
     }
     const DrawRecord::State state = DrawRecord(record).read();
-    qInfo("%d kills; %d draws said to be recorded, %d in the record", kills, said, state.lastNumber);
+    qInfo("%d kills; %d draws said to be recorded, %lld in the record", kills, said, static_cast<long long>(state.lastNumber));
     QVERIFY(said > kills); // the kills came while it was drawing, not before
 }
 

@@ -2,6 +2,7 @@
 #include "draw/drawrecord.h"
 #include "draw/drawrules.h"
 #include "draw/prizedraw.h"
+#include "draw/recordlock.h"
 #include "mainwindow/wheelmotion.h"
 #include "mainwindow/widget.h"
 #include "modalhandler.h"
@@ -17,6 +18,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QSettings>
@@ -64,6 +66,9 @@ private slots:
     void recordWindowShowsTheRoundAndTakesBackTheLast();
     void secondVoidTakesBackTheDrawBeforeTheFirst();
     void weightsAloneSavedInAnEmptyFolderAreKeptAndRecorded();
+    void recordBoxShowsWhenTheRecordIsOn();
+    void drawWindowsCloseWithTheWheel();
+    void secondCopyInTheFolderDrawsNothing();
 
 private:
     QWidget *openRules(Widget &w);
@@ -373,6 +378,87 @@ void TestDrawWindows::weightsAloneSavedInAnEmptyFolderAreKeptAndRecorded()
     spin(again);
     QCOMPARE(DrawRecord(QStringLiteral("jilu.csv")).read().lastNumber, 4);
     QVERIFY(DrawRules::loadFrom(PrizeFile()) == saved);
+
+// Quantities and weights switch the record on whatever the box says: the box
+// shows it ticked and greyed meanwhile, and what the operator chose comes
+// back, and is what is saved, once they are cleared.
+void TestDrawWindows::recordBoxShowsWhenTheRecordIsOn()
+{
+    Widget w;
+    QWidget *rules = openRules(w);
+    QVERIFY(rules);
+    auto *box = rules->findChild<QCheckBox *>(QStringLiteral("checkBox_record"));
+    auto *count = rules->findChild<QLineEdit *>(QStringLiteral("lineEdit_count1"));
+    QVERIFY(!box->isChecked() && box->isEnabled());
+    QTest::keyClicks(count, "3");
+    QVERIFY(box->isChecked() && !box->isEnabled());
+    rules->findChild<QPushButton *>(QStringLiteral("pushButton_save"))->click();
+    QVERIFY(box->isChecked() && !box->isEnabled());
+    QSettings file(QStringLiteral("peizhi.ini"), QSettings::IniFormat);
+    QVERIFY(!file.contains(QStringLiteral("draw/record"))); // the quantity records; the box was not chosen
+    count->selectAll();
+    QTest::keyClick(count, Qt::Key_Backspace);
+    QVERIFY(!box->isChecked() && box->isEnabled());
+    box->click();
+    QVERIFY(box->isChecked() && box->isEnabled());
+    QTest::keyClicks(rules->findChild<QLineEdit *>(QStringLiteral("lineEdit_weight2")), "5");
+    QVERIFY(box->isChecked() && !box->isEnabled());
+    rules->findChild<QPushButton *>(QStringLiteral("pushButton_save"))->click();
+    QCOMPARE(DrawRules::loadFrom(PrizeFile()).record, true);
+}
+
+// Closing the wheel (its title bar, Alt+F4, a window manager's close) closes
+// the rules and record windows, so that the program ends rather than going
+// on unseen behind one of them; the settings window stays as it always has.
+void TestDrawWindows::drawWindowsCloseWithTheWheel()
+{
+    Widget w;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QWidget *rules = openRules(w);
+    menuAction(w, QStringLiteral("抽奖记录…"))->trigger();
+    QWidget *record = topLevel(QStringLiteral("RecordWindow"));
+    QVERIFY(rules && rules->isVisible() && record && record->isVisible());
+    Form *settings = WidgetTestAccess::settings(w);
+    settings->show();
+    QVERIFY(w.close());
+    QVERIFY(!rules->isVisible());
+    QVERIFY(!record->isVisible());
+    QVERIFY(settings->isVisible());
+}
+
+// A second copy of the program in a folder whose record a running copy
+// holds says so as it shows, names the other, and draws nothing; once the
+// other has let go, the next press takes the folder over and spins.
+void TestDrawWindows::secondCopyInTheFolderDrawsNothing()
+{
+    DrawRules rules;
+    rules.quantity[0] = 1;
+    QVERIFY(rules.saveTo(PrizeFile()));
+    auto other = std::make_unique<RecordLock>(QStringLiteral("jilu.csv"));
+    QVERIFY(other->take());
+    QRandomGenerator random(5);
+    Widget w(nullptr, &random);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QMessageBox *said = nullptr;
+    QTRY_VERIFY((said = w.findChild<QMessageBox *>()) != nullptr);
+    QCOMPARE(said->windowTitle(), QStringLiteral("抽奖记录正被使用"));
+    QVERIFY2(said->text().contains(QStringLiteral("进程 %1").arg(QCoreApplication::applicationPid())),
+             qPrintable(said->text()));
+    said->accept();
+
+    auto *start = w.findChild<QPushButton *>(QStringLiteral("pushButton"));
+    ModalSeen refused;
+    m_modals->answerBox(&refused, QMessageBox::Ok);
+    start->click();
+    QVERIFY(refused.text.contains(QStringLiteral("不能抽奖")));
+    QVERIFY(!WidgetTestAccess::spinTimer(w).isActive());
+    QVERIFY(!QFile::exists(QStringLiteral("jilu.csv")));
+
+    other.reset();
+    spin(w);
+    QCOMPARE(DrawRecord(QStringLiteral("jilu.csv")).read().lastNumber, qint64(1));
 }
 
 QTEST_MAIN(TestDrawWindows)

@@ -1,13 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "filesizelimit.h"
 #include "namedpipe.h"
+#include "draw/drawrules.h"
 #include "prizes/prizefile.h"
 #include "readonlyfolder.h"
 #include "testfiles.h"
 #include "workingfolder.h"
 
 #include <QDir>
+#include <QCoreApplication>
 #include <QFile>
+#include <QProcess>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -117,6 +120,7 @@ private slots:
     void megabyteValueIsRead();
     void saveOverAPipeNeverWaitsOnIt();
     void saveKeepsPermissionsAndFollowsLinks();
+    void saveGoesOnWhereNoPermissionsAreKept();
     void newFileTakesTheUmask_data();
     void newFileTakesTheUmask();
     void failedSaveIsReportedAndKeepsOldFile_data();
@@ -687,6 +691,34 @@ void TestPrizeFile::saveKeepsPermissionsAndFollowsLinks()
     QVERIFY(PrizeFile(fresh).save(numbered(QStringLiteral("n"), QStringLiteral("p")), QString()));
     QVERIFY(QFileInfo(fresh).permissions() & QFile::ReadOther);
     QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden).size(), 3); // no temporary copies left
+}
+
+// A file system that keeps no permission bits (fchmod says ENOSYS, as a FAT
+// stick through FUSE does): the prizes and the rules are saved all the
+// same, with the keys the file held kept. Before, the save failed, saying
+// the disk was full.
+void TestPrizeFile::saveGoesOnWhereNoPermissionsAreKept()
+{
+#ifndef WHEEL_NOMODEBITS
+    QSKIP("the preload that takes permission bits away is built on Linux only");
+#else
+    QVERIFY(TestFiles::write(iniPath(), "[text]\nval_t0=before\n[other]\nkept=yes\n"));
+    QProcess save;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(WHEEL_NOMODEBITS));
+    // Under AddressSanitizer its runtime would have to come first.
+    env.insert(QStringLiteral("ASAN_OPTIONS"), env.value(QStringLiteral("ASAN_OPTIONS")) + QStringLiteral(":verify_asan_link_order=0"));
+    save.setProcessEnvironment(env);
+    save.start(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("support/savetool")), { m_dir->path() });
+    QVERIFY(save.waitForFinished(30000));
+    const QString out = QString::fromUtf8(save.readAllStandardOutput());
+    QCOMPARE(save.exitCode(), 0);
+    QCOMPARE(out, QStringLiteral("prizes: saved\nrules: saved\n"));
+    const PrizeFile file(iniPath());
+    QCOMPARE(file.load().prizes[0].name, QStringLiteral("新的一等奖"));
+    QCOMPARE(DrawRules::loadFrom(file).quantity[0], std::optional<int>(1));
+    QVERIFY(file.read([](const QSettings &s) { QCOMPARE(s.value(QStringLiteral("other/kept")).toString(), QStringLiteral("yes")); }));
+#endif
 }
 
 void TestPrizeFile::newFileTakesTheUmask_data()
