@@ -347,8 +347,8 @@ void TestDrawWindows::weightsAloneSavedInAnEmptyFolderAreKeptAndRecorded()
 {
     QVERIFY(!QFile::exists(QStringLiteral("peizhi.ini")));
     QRandomGenerator random(8);
-    Widget w(nullptr, &random);
-    QWidget *rules = openRules(w);
+    auto w = std::make_unique<Widget>(nullptr, &random);
+    QWidget *rules = openRules(*w);
     QVERIFY(rules);
     QVERIFY(!rules->findChild<QCheckBox *>(QStringLiteral("checkBox_record"))->isChecked());
     const QStringList weights { "1", "2", "4", "0", "0", "0", "0", "0" };
@@ -366,7 +366,7 @@ void TestDrawWindows::weightsAloneSavedInAnEmptyFolderAreKeptAndRecorded()
     QVERIFY(!saved.record);
 
     for (int i = 0; i < 3; ++i)
-        spin(w);
+        spin(*w);
     const DrawRecord::State record = DrawRecord(QStringLiteral("jilu.csv")).read();
     QCOMPARE(record.lastNumber, 3);
     QCOMPARE(record.firstBrokenLine, 0);
@@ -374,10 +374,12 @@ void TestDrawWindows::weightsAloneSavedInAnEmptyFolderAreKeptAndRecorded()
         QVERIFY2(e.prize < 3, qPrintable(QStringLiteral("prize %1 drawn at weight 0").arg(e.prize + 1)));
 
     // A restart keeps both.
+    w.reset();
     Widget again(nullptr, &random);
     spin(again);
     QCOMPARE(DrawRecord(QStringLiteral("jilu.csv")).read().lastNumber, 4);
     QVERIFY(DrawRules::loadFrom(PrizeFile()) == saved);
+}
 
 // Quantities and weights switch the record on whatever the box says: the box
 // shows it ticked and greyed meanwhile, and what the operator chose comes

@@ -17,12 +17,14 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <optional>
 
 namespace {
@@ -55,10 +57,23 @@ QString asWritten(QString text)
     return text;
 }
 
+// The running number after number, which stays at the largest there is.
+qint64 after(qint64 number)
+{
+    return number < std::numeric_limits<qint64>::max() ? number + 1 : number;
+}
+
 // What the reader derives from a state, whatever the file held.
 void checkDerived(const DrawRecord::State &s)
 {
     require(s.firstBrokenLine >= 0 && s.firstBrokenLine <= s.lines, "broken line outside the lines read");
+    require(s.firstNumberGap >= 0 && s.firstNumberGap <= s.lines, "number gap outside the lines read");
+    require(s.wholeBytes >= 0 && s.wholeBytes <= s.size && (s.halfLine || s.wholeBytes == s.size),
+            "the whole lines end elsewhere than read");
+    require(int(s.flaws.size()) <= DrawRecord::flawsKept && s.flawCount >= qint64(s.flaws.size()),
+            "flaws kept beyond those counted");
+    for (const DrawRecord::Flaw &flaw : s.flaws)
+        require(flaw.line >= 1 && flaw.line <= s.lines, "a flaw outside the lines read");
     require(s.exists || (s.lines == 0 && s.round.empty()), "lines read from no file");
     int draws = 0;
     for (const DrawRecord::Entry &e : s.round) {
@@ -85,8 +100,60 @@ void checkDerived(const DrawRecord::State &s)
     }
     const QString words = DrawRecord::chainInWords(s);
     require(!words.isEmpty(), "the chain in no words");
-    if (s.firstBrokenLine != 0)
-        require(words.contains(QString::number(s.firstBrokenLine)), "the broken line not named");
+    for (const qint64 line : { s.firstBrokenLine, s.firstNumberGap, s.flaws.empty() ? 0 : s.flaws.front().line })
+        if (line != 0)
+            require(words.contains(QString::number(line)), "a line at fault not named");
+}
+
+// Two states of the same file that must agree in all the program shows;
+// withFlaws, in the lines of this round it names as unreadable too.
+void requireSame(const DrawRecord::State &a, const DrawRecord::State &b, bool withFlaws, const char *what)
+{
+    const auto flaws = [](const DrawRecord::State &s) {
+        return QStringList { QString::number(s.flawCount), s.flaws.empty() ? QString() : QString::number(s.flaws.front().line) };
+    };
+    const struct
+    {
+        bool same;
+        const char *field;
+    } fields[] = {
+        { a.exists == b.exists, "exists" },
+        { a.size == b.size, "size" },
+        { a.lines == b.lines, "lines" },
+        { a.lastNumber == b.lastNumber, "lastNumber" },
+        { a.lastCheck == b.lastCheck, "lastCheck" },
+        { a.halfLine == b.halfLine, "halfLine" },
+        { a.wholeBytes == b.wholeBytes, "wholeBytes" },
+        { a.firstBrokenLine == b.firstBrokenLine, "firstBrokenLine" },
+        { a.firstNumberGap == b.firstNumberGap, "firstNumberGap" },
+        { a.round.size() == b.round.size(), "round" },
+        { !withFlaws || flaws(a) == flaws(b), "flaws" },
+        { !withFlaws || DrawRecord::chainInWords(a) == DrawRecord::chainInWords(b), "chainInWords" },
+    };
+    for (const auto &f : fields)
+        if (!f.same)
+            std::fprintf(stderr, "record fuzz: %s differs\n", f.field);
+
+    for (const auto &f : fields)
+        require(f.same, what);
+    // Texts as the file holds them: a name drawn with a control character
+    // in it is written with a space there.
+    for (std::size_t i = 0; i < a.round.size(); ++i) {
+        const DrawRecord::Entry &x = a.round[i];
+        const DrawRecord::Entry &y = b.round[i];
+        require(x.number == y.number && x.kind == y.kind && x.prize == y.prize && x.left == y.left
+                    && x.voided == y.voided && asWritten(x.name) == asWritten(y.name)
+                    && asWritten(x.reason) == asWritten(y.reason) && asWritten(x.time) == asWritten(y.time),
+                what);
+    }
+}
+
+QByteArray fileBytes(const QString &path, qint64 from)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || !file.seek(from))
+        std::abort();
+    return file.readAll();
 }
 
 // Appends entry as the draw does, then reads the file again: it must hold
@@ -103,8 +170,21 @@ DrawRecord::State appendAndCompare(const DrawRecord &record, const DrawRecord::S
     const DrawRecord::State read = record.read();
     checkDerived(read);
 
+    // Read on from where the reader stopped, as the draw does for the lines
+    // another copy of the program added: the same as the file read whole.
+    const QByteArray added = fileBytes(record.path(), before.wholeBytes);
+    DrawRecord::State followed = before;
+    followed.readOn(added);
+    // The flaws named are this round's. Once a new round has begun in what
+    // was added the file read whole names none of the round before; what a
+    // state read on or counted keeps of those is not held to that here.
+    DrawRecord::State since = before.withoutRound();
+    since.readOn(added);
+    const bool withFlaws = !since.newRoundSeen;
+    requireSame(followed, read, withFlaws, "reading on says otherwise than reading whole");
+
     require(read.size == kept.size, "the file's size not the one counted");
-    require(read.lastNumber == before.lastNumber + 1 && kept.lastNumber == read.lastNumber,
+    require(read.lastNumber == after(before.lastNumber) && kept.lastNumber == read.lastNumber,
             "the line's number does not follow the last");
     require(read.lastCheck == check, "the line's check value not read back");
     require(!read.halfLine, "the line appended reads as cut short");
@@ -117,8 +197,19 @@ DrawRecord::State appendAndCompare(const DrawRecord &record, const DrawRecord::S
     else
         require(read.firstBrokenLine == 0 || (stepped && read.firstBrokenLine == before.lines + 1),
                 "the line appended does not fit the chain");
+    // Its number follows the last, unless that was the largest there is. A
+    // line cut short counts for nothing, its number neither: the line
+    // appended after it may repeat that.
+    const bool repeat = before.lastNumber == std::numeric_limits<qint64>::max();
+    if (before.firstNumberGap != 0)
+        require(read.firstNumberGap == before.firstNumberGap, "the first number gap moved");
+    else
+        require(read.firstNumberGap == 0 || ((stepped || repeat) && read.firstNumberGap == read.lines)
+                    || (stepped && read.firstNumberGap == before.lines + 1),
+                "the line appended does not follow the numbers");
     if (stepped)
         return read; // the ended line may count as an entry now: nothing more to compare
+    requireSame(kept, read, withFlaws, "what the program counted is not what a restart reads");
     require(read.round.size() == kept.round.size(), "the round read is not the one kept");
     for (int k = 0; k < PrizeTable::prizeCount; ++k)
         require(read.drawn(k) == kept.drawn(k), "a prize drawn other times than counted");
