@@ -2,6 +2,7 @@
 #include "draw/recordwindow.h"
 
 #include "draw/prizedraw.h"
+#include "draw/recordmodel.h"
 #include "ui_recordwindow.h"
 
 #include <QDesktopServices>
@@ -10,16 +11,17 @@
 #include <QHeaderView>
 #include <QMessageBox>
 #include <QShowEvent>
+#include <QTableView>
 #include <QUrl>
 
-#include <set>
+#include <algorithm>
 
 namespace {
 
-QString kindInWords(DrawRecord::Kind kind)
-{
-    return kind == DrawRecord::Kind::Void ? QStringLiteral("作废") : QStringLiteral("抽奖");
-}
+// Columns fit the header and the rows at the top (the newest, with the
+// longest numbers), not every row: 200 rows take some 2 ms, the 100 000 of
+// a long night would take about a second.
+constexpr int fittedRows = 200;
 
 } // namespace
 
@@ -27,20 +29,25 @@ RecordWindow::RecordWindow(PrizeDraw &draw, QWidget *parent)
     : QWidget(parent), ui(std::make_unique<Ui::RecordWindow>()), m_draw(draw)
 {
     ui->setupUi(this);
-    ui->tableWidget_draws->setColumnCount(6);
-    ui->tableWidget_draws->setHorizontalHeaderLabels({ QStringLiteral("序号"), QStringLiteral("时间"), QStringLiteral("类型"),
-                                                       QStringLiteral("奖品"), QStringLiteral("剩余"),
-                                                       QStringLiteral("说明") });
-    ui->tableWidget_draws->horizontalHeader()->setStretchLastSection(true);
-    ui->tableWidget_draws->verticalHeader()->hide();
-    connect(&m_draw, &PrizeDraw::changed, this, &RecordWindow::showRecord);
-    showRecord();
+    m_rows = new RecordModel(this);
+    QTableView *table = ui->tableView_draws;
+    table->setModel(m_rows);
+    table->horizontalHeader()->setStretchLastSection(true);
+    table->horizontalHeader()->setResizeContentsPrecision(fittedRows);
+    table->verticalHeader()->hide();
+    connect(m_rows, &QAbstractItemModel::modelReset, this, &RecordWindow::fitColumns);
+    connect(m_rows, &QAbstractItemModel::rowsInserted, this, &RecordWindow::widenColumns);
+    connect(&m_draw, &PrizeDraw::changed, this, [this] {
+        if (isVisible())
+            showRecord();
+    });
 }
 
 RecordWindow::~RecordWindow() = default;
 
 void RecordWindow::showEvent(QShowEvent *event)
 {
+    showRecord(); // what changed while hidden
     m_draw.recheck();
     QWidget::showEvent(event);
 }
@@ -51,35 +58,41 @@ void RecordWindow::showRecord()
     const QString file = QDir::toNativeSeparators(QFileInfo(m_draw.recordPath()).absoluteFilePath());
     if (!m_draw.rules().recording())
         ui->label_chain->setText(QStringLiteral("未记录：在“抽奖规则”中设定数量、权重或打开记录后，每次抽奖都会记录。"));
-    else if (!record.exists)
+    else if (!record.exists && m_draw.unwritten().empty())
         ui->label_chain->setText(QStringLiteral("还没有抽奖记录。"));
     else
-        ui->label_chain->setText(DrawRecord::chainInWords(record));
+        ui->label_chain->setText(record.exists ? DrawRecord::chainInWords(record) : QString());
+    if (!m_draw.unwritten().empty())
+        ui->label_chain->setText(ui->label_chain->text() + (record.exists ? QStringLiteral("；") : QString())
+                                 + QStringLiteral("%1 次抽奖未写入记录（已计入），磁盘可以写入后自动补写")
+                                       .arg(m_draw.unwritten().size()));
     ui->label_file->setText(QStringLiteral("记录文件：") + file);
     ui->pushButton_openFolder->setEnabled(record.exists);
-
-    std::set<int> voided;
-    for (const DrawRecord::Entry &e : record.round)
-        if (e.kind == DrawRecord::Kind::Void)
-            voided.insert(e.voided);
-    QTableWidget *table = ui->tableWidget_draws;
-    table->setRowCount(int(record.round.size()));
-    int row = 0;
-    for (auto it = record.round.rbegin(); it != record.round.rend(); ++it, ++row) {
-        const DrawRecord::Entry &e = *it;
-        const QString note = e.kind == DrawRecord::Kind::Void ? QStringLiteral("作废第 %1 次：%2").arg(e.voided).arg(e.reason)
-            : voided.count(e.number)                          ? QStringLiteral("已作废")
-                                                              : e.reason;
-        const QStringList cells { QString::number(e.number), e.time.left(19),
-                                  kindInWords(e.kind), QStringLiteral("奖项%1 %2").arg(e.prize + 1).arg(e.name),
-                                  e.left ? QString::number(*e.left) : QStringLiteral("不限"), note };
-        for (int column = 0; column < cells.size(); ++column)
-            table->setItem(row, column, new QTableWidgetItem(cells[column]));
-    }
-    // The last column takes what room is left.
-    for (int column = 0; column + 1 < table->columnCount(); ++column)
-        table->resizeColumnToContents(column);
+    m_rows->follow(record, m_draw.unwritten());
     ui->pushButton_void->setEnabled(record.lastDraw().has_value() && !m_draw.writing());
+}
+
+// The last column takes what room is left.
+void RecordWindow::fitColumns()
+{
+    for (int column = 0; column + 1 < RecordModel::ColumnCount; ++column)
+        ui->tableView_draws->resizeColumnToContents(column);
+}
+
+// A new row may need more room (a number with one more digit); the widths
+// never shrink under the operator's eyes.
+void RecordWindow::widenColumns(const QModelIndex &, int first, int last)
+{
+    last = std::min(last, first + fittedRows - 1);
+    QTableView *table = ui->tableView_draws;
+    const int grid = table->showGrid() ? 1 : 0;
+    for (int column = 0; column + 1 < RecordModel::ColumnCount; ++column) {
+        int width = table->columnWidth(column);
+        for (int row = first; row <= last; ++row)
+            width = std::max(width, table->sizeHintForIndex(m_rows->index(row, column)).width() + grid);
+        if (width != table->columnWidth(column))
+            table->setColumnWidth(column, width);
+    }
 }
 
 void RecordWindow::on_pushButton_openFolder_clicked()

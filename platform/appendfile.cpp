@@ -228,10 +228,12 @@ std::unique_ptr<AppendFile> AppendFile::open(const QString &path, Failure *failu
         tell(Failure::NotAFile, QString(), failure, systemReason);
         return nullptr;
     }
-    // Others may read it meanwhile (a viewer, a copy); no one else writes.
+    // Others may read it meanwhile (a viewer, a copy), and another writer of
+    // the record may open it too, to wait for its lock; a program that
+    // holds it without letting others write (a spreadsheet) keeps it out.
     auto handle = std::make_unique<Handle>();
-    handle->h = ::CreateFileW(native.c_str(), FILE_APPEND_DATA | FILE_READ_DATA, FILE_SHARE_READ, nullptr,
-                              OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    handle->h = ::CreateFileW(native.c_str(), FILE_APPEND_DATA | FILE_READ_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                              nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle->h == INVALID_HANDLE_VALUE) {
         tellError(::GetLastError(), failure, systemReason);
         return nullptr;

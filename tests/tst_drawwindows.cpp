@@ -3,6 +3,7 @@
 #include "draw/drawrules.h"
 #include "draw/prizedraw.h"
 #include "draw/recordlock.h"
+#include "filesizelimit.h"
 #include "mainwindow/wheelmotion.h"
 #include "mainwindow/widget.h"
 #include "modalhandler.h"
@@ -21,8 +22,9 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRandomGenerator>
+#include <QSignalSpy>
 #include <QSettings>
-#include <QTableWidget>
+#include <QTableView>
 #include <QtTest>
 
 #include <memory>
@@ -66,9 +68,11 @@ private slots:
     void recordWindowShowsTheRoundAndTakesBackTheLast();
     void secondVoidTakesBackTheDrawBeforeTheFirst();
     void weightsAloneSavedInAnEmptyFolderAreKeptAndRecorded();
+    void recordWindowFollowsTheDrawOnlyWhileShown();
     void recordBoxShowsWhenTheRecordIsOn();
     void drawWindowsCloseWithTheWheel();
     void secondCopyInTheFolderDrawsNothing();
+    void unwrittenDrawShowsInTheRecordWindow();
 
 private:
     QWidget *openRules(Widget &w);
@@ -264,10 +268,11 @@ void TestDrawWindows::recordWindowShowsTheRoundAndTakesBackTheLast()
     menuAction(w, QStringLiteral("抽奖记录…"))->trigger();
     QWidget *window = topLevel(QStringLiteral("RecordWindow"));
     QVERIFY(window);
-    auto *table = window->findChild<QTableWidget *>(QStringLiteral("tableWidget_draws"));
+    QAbstractItemModel *table = window->findChild<QTableView *>(QStringLiteral("tableView_draws"))->model();
+    auto cell = [table](int row, int column) { return table->index(row, column).data().toString(); };
     QTRY_COMPARE(window->findChild<QLabel *>(QStringLiteral("label_chain"))->text(), QStringLiteral("记录完整"));
     QCOMPARE(table->rowCount(), 2);
-    QCOMPARE(table->item(0, 0)->text(), QStringLiteral("2")); // newest first
+    QCOMPARE(cell(0, 0), QStringLiteral("2")); // newest first
 
     auto *voidButton = window->findChild<QPushButton *>(QStringLiteral("pushButton_void"));
     ModalSeen asked;
@@ -282,9 +287,9 @@ void TestDrawWindows::recordWindowShowsTheRoundAndTakesBackTheLast()
     voidButton->click();
     QVERIFY(confirmed.text.contains(QStringLiteral("作废第 2 次抽奖")));
     QTRY_COMPARE(table->rowCount(), 3);
-    QCOMPARE(table->item(0, 2)->text(), QStringLiteral("作废"));
-    QVERIFY(table->item(0, 5)->text().contains(QStringLiteral("误点")));
-    QCOMPARE(table->item(1, 5)->text(), QStringLiteral("已作废"));
+    QCOMPARE(cell(0, 2), QStringLiteral("作废"));
+    QVERIFY(cell(0, 5).contains(QStringLiteral("误点")));
+    QCOMPARE(cell(1, 5), QStringLiteral("已作废"));
     const DrawRecord::State record = DrawRecord(QStringLiteral("jilu.csv")).read();
     QCOMPARE(record.firstBrokenLine, 0);
     QCOMPARE(record.lastDraw()->number, 1);
@@ -381,6 +386,74 @@ void TestDrawWindows::weightsAloneSavedInAnEmptyFolderAreKeptAndRecorded()
     QVERIFY(DrawRules::loadFrom(PrizeFile()) == saved);
 }
 
+// Shown, the window adds a row per line; hidden, it does nothing at all as
+// the draw goes on, and catches up as it opens again, also with a file
+// changed behind its back.
+void TestDrawWindows::recordWindowFollowsTheDrawOnlyWhileShown()
+{
+    DrawRules rules;
+    rules.record = true;
+    QVERIFY(rules.saveTo(PrizeFile()));
+    QRandomGenerator random(5);
+    Widget w(nullptr, &random);
+    spin(w);
+    QAction *open = menuAction(w, QStringLiteral("抽奖记录…"));
+    open->trigger();
+    QWidget *window = topLevel(QStringLiteral("RecordWindow"));
+    QVERIFY(window);
+    auto *chain = window->findChild<QLabel *>(QStringLiteral("label_chain"));
+    QAbstractItemModel *rows = window->findChild<QTableView *>(QStringLiteral("tableView_draws"))->model();
+    QTRY_COMPARE(chain->text(), QStringLiteral("记录完整"));
+    QCOMPARE(rows->rowCount(), 1);
+    qRegisterMetaType<QList<QPersistentModelIndex>>();
+    qRegisterMetaType<QAbstractItemModel::LayoutChangeHint>();
+    QSignalSpy inserted(rows, &QAbstractItemModel::rowsInserted);
+    QSignalSpy reset(rows, &QAbstractItemModel::modelReset);
+    QSignalSpy changed(rows, &QAbstractItemModel::dataChanged);
+    QSignalSpy layout(rows, &QAbstractItemModel::layoutChanged);
+
+    spin(w);
+    QCOMPARE(inserted.count(), 1);
+    QCOMPARE(reset.count(), 0);
+    QCOMPARE(rows->rowCount(), 2);
+
+    window->close();
+    inserted.clear();
+    chain->setText(QString());
+    spin(w);
+    spin(w);
+    QCOMPARE(inserted.count() + reset.count() + changed.count() + layout.count(), 0);
+    QCOMPARE(rows->rowCount(), 2);
+    QCOMPARE(chain->text(), QString());
+
+    open->trigger();
+    QCOMPARE(rows->rowCount(), 4); // at once, from what is kept
+    QCOMPARE(inserted.count(), 1);
+    QCOMPARE(reset.count(), 0);
+    QCOMPARE(rows->index(0, 0).data().toString(), QStringLiteral("4"));
+    // The record read again as the window opened says changed(), and the
+    // window fills its words anew: the read is done.
+    chain->setText(QString());
+    QTRY_COMPARE(chain->text(), QStringLiteral("记录完整"));
+    QCOMPARE(reset.count(), 0); // the same file: the rows stay
+
+    // The file as the window opens again is the one shown.
+    window->close();
+    QFile file(QStringLiteral("jilu.csv"));
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QByteArray bytes = file.readAll();
+    const QByteArray name = QStringLiteral("华丽登场").toUtf8();
+    const QByteArray edited = QStringLiteral("盛大开场").toUtf8();
+    bytes.replace(bytes.indexOf(name), name.size(), edited);
+    QVERIFY(file.seek(0) && file.write(bytes) == bytes.size());
+    file.close();
+    open->trigger();
+    QTRY_COMPARE(chain->text(), QStringLiteral("第 2 行被修改或删除"));
+    QCOMPARE(reset.count(), 1);
+    QCOMPARE(rows->rowCount(), 4);
+    QVERIFY(rows->index(3, 3).data().toString().endsWith(QStringLiteral("盛大开场")));
+}
+
 // Quantities and weights switch the record on whatever the box says: the box
 // shows it ticked and greyed meanwhile, and what the operator chose comes
 // back, and is what is saved, once they are cleared.
@@ -461,6 +534,55 @@ void TestDrawWindows::secondCopyInTheFolderDrawsNothing()
     other.reset();
     spin(w);
     QCOMPARE(DrawRecord(QStringLiteral("jilu.csv")).read().lastNumber, qint64(1));
+}
+
+// A draw the disk did not take: the stop says it counts, the record window
+// lists it first as 未写入记录 with its prize and time, the next spin is
+// refused, and once the disk takes it the row is the record's own line.
+void TestDrawWindows::unwrittenDrawShowsInTheRecordWindow()
+{
+    if (!FileSizeLimit::available)
+        QSKIP("no limit on file sizes on this system to make the disk run full");
+    DrawRules rules;
+    rules.quantity[0] = 2;
+    for (int k = 1; k < PrizeTable::prizeCount; ++k)
+        rules.weight[k] = 0;
+    QVERIFY(rules.saveTo(PrizeFile()));
+    QRandomGenerator random(3);
+    Widget w(nullptr, &random);
+    spin(w);
+    menuAction(w, QStringLiteral("抽奖记录…"))->trigger();
+    QWidget *window = topLevel(QStringLiteral("RecordWindow"));
+    QAbstractItemModel *rows = window->findChild<QTableView *>(QStringLiteral("tableView_draws"))->model();
+    auto *chain = window->findChild<QLabel *>(QStringLiteral("label_chain"));
+    QTRY_COMPARE(rows->rowCount(), 1);
+    const auto cell = [&](int row, int column) { return rows->index(row, column).data().toString(); };
+    auto *start = w.findChild<QPushButton *>(QStringLiteral("pushButton"));
+    {
+        const FileSizeLimit limit(QFileInfo(QStringLiteral("jilu.csv")).size() + 10);
+        ModalSeen told;
+        m_modals->answerBox(&told, QMessageBox::Ok);
+        spin(w);
+        QTRY_VERIFY(told.seen);
+        QVERIFY2(told.text.contains(QStringLiteral("这次抽奖已经计入")), qPrintable(told.text));
+        QCOMPARE(rows->rowCount(), 2);
+        QCOMPARE(cell(0, 0), QStringLiteral("—"));
+        QCOMPARE(cell(0, 3), QStringLiteral("奖项1 华丽登场"));
+        QVERIFY(!cell(0, 1).isEmpty());
+        QCOMPARE(cell(0, 5), QStringLiteral("未写入记录"));
+        QCOMPARE(cell(1, 0), QStringLiteral("1"));
+        QVERIFY2(chain->text().contains(QStringLiteral("1 次抽奖未写入记录")), qPrintable(chain->text()));
+        ModalSeen refused;
+        m_modals->answerBox(&refused, QMessageBox::Ok);
+        start->click();
+        QVERIFY2(refused.text.contains(QStringLiteral("还没有写进抽奖记录")), qPrintable(refused.text));
+        QVERIFY(!WidgetTestAccess::spinTimer(w).isActive());
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(cell(0, 0), QStringLiteral("2"), 10000);
+    QCOMPARE(rows->rowCount(), 2);
+    QCOMPARE(cell(0, 5), QString());
+    QVERIFY(!chain->text().contains(QStringLiteral("未写入记录")));
+    QCOMPARE(DrawRecord(QStringLiteral("jilu.csv")).read().drawn(0), 2);
 }
 
 QTEST_MAIN(TestDrawWindows)

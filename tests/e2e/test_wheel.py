@@ -586,11 +586,12 @@ class DrawTest(WheelTestCase):
 
         # One of the second prize, none of the others, typed into the rules
         # window: focus starts in the first quantity, and Tab goes on to its
-        # weight, then to the next quantity; after the last weight come the
-        # record's box and 保存 (新一轮 is off with no rules yet).
+        # weight, then to the next quantity; after the last weight comes 保存
+        # (the record's box is greyed once a quantity records, and 新一轮 is
+        # off with no rules yet).
         rules = self.open_from_menu(1, "抽奖规则")
         self.focus(rules)
-        keys = ["0", "Tab", "Tab", "1"] + ["Tab", "Tab", "0"] * 6 + ["Tab", "Tab", "Tab", "space"]
+        keys = ["0", "Tab", "Tab", "1"] + ["Tab", "Tab", "0"] * 6 + ["Tab", "Tab", "space"]
         self.x.xdotool("key", "--delay", "30", *keys)
         ini = os.path.join(self.workdir, "peizhi.ini")
         wait_until(lambda: os.path.exists(ini) and "count7=0" in open(ini, encoding="ascii").read(), 5,
