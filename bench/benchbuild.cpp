@@ -4,8 +4,8 @@
 // shows its stand-in for, less the window's own work; and the peak memory.
 // Not a test: it prints figures (see README.md).
 
-#include "mainwindow/framecache.h"
-#include "mainwindow/wheelgeometry.h"
+#include "mainwindow/render/framecache.h"
+#include "mainwindow/render/wheelgeometry.h"
 #include "mainwindow/wheelmotion.h"
 #include "prizes/prizetable.h"
 

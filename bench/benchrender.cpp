@@ -5,12 +5,12 @@
 // Not a test: it prints figures (see README.md), and checks once per size
 // that the contenders draw the same frame.
 
-#include "mainwindow/labelfont.h"
+#include "mainwindow/render/labelfont.h"
+#include "mainwindow/render/wheelrenderer.h"
 #include "plaincachedrenderer.h"
+#include "prizes/prizetable.h"
 #include "referencerenderer.h"
 #include "wheelrendererprobe.h"
-#include "mainwindow/wheelrenderer.h"
-#include "prizes/prizetable.h"
 
 #include <QApplication>
 #include <QCommandLineParser>

@@ -11,14 +11,14 @@
 // unchanged.
 
 #include "blitwidget.h"
-#include "mainwindow/labelfont.h"
-#include "plaincachedrenderer.h"
-#include "paintcounter.h"
-#include "widgettestaccess.h"
+#include "mainwindow/render/labelfont.h"
 #include "mainwindow/widget.h"
+#include "paintcounter.h"
+#include "plaincachedrenderer.h"
 #include "platform/windowsystem.h"
 #include "prizes/form.h"
 #include "prizes/prizetable.h"
+#include "widgettestaccess.h"
 
 #include <QApplication>
 #include <QCommandLineParser>

@@ -3,8 +3,8 @@
 
 #include "picturecacheprobe.h"
 
-#include "mainwindow/wheelgeometry.h"
-#include "mainwindow/wheelscene.h"
+#include "mainwindow/render/wheelgeometry.h"
+#include "mainwindow/render/wheelscene.h"
 
 #include <QFont>
 #include <QPainter>

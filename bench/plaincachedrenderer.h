@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "mainwindow/render/wheelrenderer.h"
+#include "mainwindow/render/wheelscene.h"
 #include "pictures/picturecache.h"
-#include "mainwindow/wheelrenderer.h"
 #include "prizes/prizetable.h"
-#include "mainwindow/wheelscene.h"
 
 #include <QSize>
 

@@ -252,7 +252,6 @@ void DrawRecord::State::readOn(const QByteArray &bytes)
         lastCheck = wholeCheck;
     }
     exists = true;
-    const QByteArray newRound = kindText(Kind::NewRound).toUtf8();
     std::vector<std::pair<qint64, QByteArray>> contents; // this round's lines read here, by line
     bool roundBegun = false;
     int start = 0;
@@ -279,29 +278,42 @@ void DrawRecord::State::readOn(const QByteArray &bytes)
                 firstBrokenLine = lines;
             continue;
         }
-        const QByteArray content = comma < 0 ? QByteArray() : QByteArray(line.constData(), comma);
-        // In a file read from its end the first line's predecessor is not known.
-        const bool follows = !tailOnly || lines > 1;
-        if (follows && firstBrokenLine == 0 && checkOf(lastCheck, content) != written)
-            firstBrokenLine = lines;
-        lastCheck = written;
-        // The number, the time and the kind come first and hold no commas.
-        const QList<QByteArray> head = content.left(content.indexOf(',', content.indexOf(',', content.indexOf(',') + 1) + 1)).split(',');
-        bool numbered = false;
-        const qint64 number = head.value(0).toLongLong(&numbered);
-        if (follows && firstNumberGap == 0 && (!numbered || number != nextNumber(lastNumber)))
-            firstNumberGap = lines;
-        if (numbered)
-            lastNumber = number;
-        if (head.size() >= 3 && head.at(2) == newRound) {
-            contents.clear();
-            roundBegun = true;
-        } else {
-            contents.emplace_back(lines, content);
-        }
+        readLine(line, comma, written, contents, roundBegun);
     }
     size = base + bytes.size();
     wholeBytes = base + start; // a half line begins where the loop stopped
+    takeRound(contents, roundBegun);
+}
+
+void DrawRecord::State::readLine(const QByteArray &line, int comma, const QByteArray &written,
+                                 std::vector<std::pair<qint64, QByteArray>> &contents, bool &roundBegun)
+{
+    static const QByteArray newRound = kindText(Kind::NewRound).toUtf8();
+    const QByteArray content = comma < 0 ? QByteArray() : QByteArray(line.constData(), comma);
+    // In a file read from its end the first line's predecessor is not known.
+    const bool follows = !tailOnly || lines > 1;
+    if (follows && firstBrokenLine == 0 && checkOf(lastCheck, content) != written)
+        firstBrokenLine = lines;
+    lastCheck = written;
+    // The number, the time and the kind come first and hold no commas.
+    const QList<QByteArray> head = content.left(content.indexOf(',', content.indexOf(',', content.indexOf(',') + 1) + 1)).split(',');
+    bool numbered = false;
+    const qint64 number = head.value(0).toLongLong(&numbered);
+    if (follows && firstNumberGap == 0 && (!numbered || number != nextNumber(lastNumber)))
+        firstNumberGap = lines;
+    if (numbered)
+        lastNumber = number;
+    // A NUL cannot hide a new round any more than a draw.
+    if (head.size() >= 3 && QByteArray(head.at(2)).replace('\0', QByteArray()) == newRound) {
+        contents.clear();
+        roundBegun = true;
+    } else {
+        contents.emplace_back(lines, content);
+    }
+}
+
+void DrawRecord::State::takeRound(const std::vector<std::pair<qint64, QByteArray>> &contents, bool roundBegun)
+{
     if (roundBegun) {
         round.clear();
         newRoundSeen = true;

@@ -9,6 +9,7 @@
 
 #include <optional>
 #include <set>
+#include <utility>
 #include <vector>
 
 // The record of the draws, jilu.csv beside the prize file: one line a draw,
@@ -96,6 +97,16 @@ public:
 
     private:
         std::set<qint64> voidedNumbers() const;
+        // A whole line after the header, its check value after the last
+        // comma: checked against the one before (the check value chains,
+        // the running number follows on), and what it holds before its
+        // check value kept in contents (by line number) as this round's;
+        // a new round's line begins the round again.
+        void readLine(const QByteArray &line, int comma, const QByteArray &written,
+                      std::vector<std::pair<qint64, QByteArray>> &contents, bool &roundBegun);
+        // This round's lines read (by line number), after a new round's
+        // where roundBegun: taken in as entries, the flawed ones noted.
+        void takeRound(const std::vector<std::pair<qint64, QByteArray>> &contents, bool roundBegun);
     };
 
     // Past this size only the end of the file is read: some 100 000 lines,

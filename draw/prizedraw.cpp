@@ -2,6 +2,7 @@
 #include "draw/prizedraw.h"
 
 #include "platform/appendfile.h"
+#include "platform/nativepath.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -13,9 +14,20 @@
 
 namespace {
 
-QString absolute(const QString &path)
+// True, with the reason, when odds give no prize to draw.
+bool refusedBy(const DrawOdds &odds, QString *refusal)
 {
-    return QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
+    switch (odds.refusal()) {
+    case DrawOdds::Refusal::NothingLeft:
+        *refusal = QStringLiteral("奖品已全部抽完");
+        return true;
+    case DrawOdds::Refusal::NoWeightLeft:
+        *refusal = QStringLiteral("剩余奖品的权重都是 0，没有奖品可以抽出");
+        return true;
+    case DrawOdds::Refusal::None:
+        break;
+    }
+    return false;
 }
 
 QString besidePrizeFile(const PrizeFile &file)
@@ -152,20 +164,7 @@ std::optional<int> PrizeDraw::start(QString *refusal)
         *refusal = unwrittenRefusal();
         return std::nullopt;
     }
-    const auto refused = [&](const DrawOdds &odds) {
-        switch (odds.refusal()) {
-        case DrawOdds::Refusal::NothingLeft:
-            *refusal = QStringLiteral("奖品已全部抽完");
-            return true;
-        case DrawOdds::Refusal::NoWeightLeft:
-            *refusal = QStringLiteral("剩余奖品的权重都是 0，没有奖品可以抽出");
-            return true;
-        case DrawOdds::Refusal::None:
-            break;
-        }
-        return false;
-    };
-    if (refused(odds()))
+    if (refusedBy(odds(), refusal))
         return std::nullopt;
     if (m_rules.recording()) {
         if (writing()) {
@@ -179,11 +178,11 @@ std::optional<int> PrizeDraw::start(QString *refusal)
         m_open = openForLine(&reason);
         if (!m_open) {
             *refusal = QStringLiteral("抽奖记录无法写入，本次不开始抽奖。\n\n文件：%1\n原因：%2")
-                           .arg(absolute(recordPath()), reason);
+                           .arg(NativePath::absolute(recordPath()), reason);
             return std::nullopt;
         }
         const DrawOdds now = odds();
-        if (refused(now)) {
+        if (refusedBy(now, refusal)) {
             m_open.reset();
             emit changed();
             return std::nullopt;
@@ -319,7 +318,7 @@ QString PrizeDraw::unwrittenRefusal() const
     return QStringLiteral("有 %1 次抽奖还没有写进抽奖记录（%2），写入之前不能开始下一次抽奖。\n\n"
                           "腾出磁盘空间或插回 U 盘后，程序会自动补写。\n\n文件：%3")
         .arg(m_unwritten.size())
-        .arg(entryInWords(m_unwritten.front()), absolute(recordPath()));
+        .arg(entryInWords(m_unwritten.front()), NativePath::absolute(recordPath()));
 }
 
 void PrizeDraw::retryUnwritten()

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "draw/recordlock.h"
 
+#include "platform/nativepath.h"
+
 #include <QDateTime>
-#include <QDir>
 #include <QFileInfo>
 #include <QSysInfo>
 
@@ -25,7 +26,7 @@ QString RecordLock::holderInWords() const
     qint64 pid = 0;
     QString host;
     QString program;
-    const QString where = QDir::toNativeSeparators(QFileInfo(m_path).absolutePath());
+    const QString where = NativePath::folderOf(m_path);
     QString who = QStringLiteral("另一个正在运行的转盘程序");
     if (m_lock.getLockInfo(&pid, &host, &program)) {
         who += QStringLiteral("（进程 %1").arg(pid);

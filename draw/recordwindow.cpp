@@ -3,6 +3,7 @@
 
 #include "draw/prizedraw.h"
 #include "draw/recordmodel.h"
+#include "platform/nativepath.h"
 #include "ui_recordwindow.h"
 
 #include <QDesktopServices>
@@ -55,7 +56,7 @@ void RecordWindow::showEvent(QShowEvent *event)
 void RecordWindow::showRecord()
 {
     const DrawRecord::State &record = m_draw.record();
-    const QString file = QDir::toNativeSeparators(QFileInfo(m_draw.recordPath()).absoluteFilePath());
+    const QString file = NativePath::absolute(m_draw.recordPath());
     if (!m_draw.rules().recording())
         ui->label_chain->setText(QStringLiteral("未记录：在“抽奖规则”中设定数量、权重或打开记录后，每次抽奖都会记录。"));
     else if (!record.exists && m_draw.unwritten().empty())

@@ -2,6 +2,7 @@
 #include "draw/ruleswindow.h"
 
 #include "draw/prizedraw.h"
+#include "platform/nativepath.h"
 #include "ui_ruleswindow.h"
 
 #include <QDir>
@@ -131,7 +132,7 @@ void RulesWindow::on_pushButton_save_clicked()
     if (!m_draw.setRules(typedRules(), &reason)) {
         QMessageBox::warning(this, QStringLiteral("抽奖规则"),
                              QStringLiteral("规则未能保存！\n\n文件：%1\n原因：%2")
-                                 .arg(QDir::toNativeSeparators(QFileInfo(m_draw.prizeFilePath()).absoluteFilePath()),
+                                 .arg(NativePath::absolute(m_draw.prizeFilePath()),
                                       reason));
         return;
     }

@@ -2,12 +2,12 @@
 #include "mainwindow/widget.h"
 
 #include "draw/prizedraw.h"
-#include "draw/recordlock.h"
 #include "draw/recordwindow.h"
 #include "draw/ruleswindow.h"
+#include "draw/spindraw.h"
 #include "mainwindow/cursorhider.h"
-#include "mainwindow/labelfont.h"
 #include "mainwindow/presenterkeys.h"
+#include "mainwindow/render/labelfont.h"
 #include "mainwindow/screenshow.h"
 #include "mainwindow/wheelmotion.h"
 #include "prizes/form.h"
@@ -18,8 +18,6 @@
 
 #include <QAction>
 #include <QCloseEvent>
-#include <QDir>
-#include <QFileInfo>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -63,13 +61,12 @@ Widget::Widget(QWidget *parent, QRandomGenerator *draws)
     connect(settingsWindow.get(), &Form::prizesSaved, this, &Widget::onPrizesSaved);
 
     // The draw's rules and record sit beside the prize file.
-    m_draw = std::make_unique<PrizeDraw>(settingsWindow->prizeFile(), m_random);
-    connect(m_draw.get(), &PrizeDraw::changed, this, QOverload<>::of(&QWidget::update));
-    connect(m_draw.get(), &PrizeDraw::written, this, &Widget::onDrawWritten);
-    m_recordLock = std::make_unique<RecordLock>(m_draw->recordPath());
-    holdRecord();
-    // Rules switched on later take the folder then.
-    connect(m_draw.get(), &PrizeDraw::changed, this, &Widget::holdRecord);
+    m_spinDraw = std::make_unique<SpinDraw>(settingsWindow->prizeFile(), settingsWindow->prizeTable(), m_random);
+    connect(&m_spinDraw->draw(), &PrizeDraw::changed, this, QOverload<>::of(&QWidget::update));
+    connect(m_spinDraw.get(), &SpinDraw::startAllowed, ui->pushButton, &QPushButton::setEnabled);
+    connect(m_spinDraw.get(), &SpinDraw::refused, this, &Widget::refuseSpin);
+    connect(m_spinDraw.get(), &SpinDraw::notWritten, this, &Widget::sayNotWritten);
+    connect(m_spinDraw.get(), &SpinDraw::heldElsewhere, this, &Widget::sayRecordHeldElsewhere);
     connect(settingsWindow.get(), &Form::rulesRequested, this, &Widget::showRules);
     setupMenu();
     setupKeys();
@@ -103,6 +100,10 @@ void Widget::setupMenu()
 void Widget::setupKeys()
 {
     for (const PresenterKeys::Binding &binding : PresenterKeys::bindings()) {
+        // The menu's own shortcut: a second one for the key would leave Qt
+        // with an ambiguous key that neither takes.
+        if (binding.command == PresenterKeys::Command::ToggleFullScreen)
+            continue;
         auto *shortcut = new QShortcut(binding.keys, this);
         switch (binding.command) {
         case PresenterKeys::Command::Spin:
@@ -115,7 +116,6 @@ void Widget::setupKeys()
             connect(shortcut, &QShortcut::activated, m_show, &ScreenShow::leave);
             break;
         case PresenterKeys::Command::ToggleFullScreen:
-            delete shortcut;
             break;
         }
     }
@@ -152,62 +152,25 @@ void Widget::onVisibilityChanged(QWindow::Visibility visibility)
 
 void Widget::setSoundOn(bool on)
 {
-    m_sounds.setOn(on);
-    QString reason;
-    if (SoundChoice::saveTo(settingsWindow->prizeFile(), on, &reason))
+    const QString warning = SoundChoice::choose(m_sounds, settingsWindow->prizeFile(), on);
+    if (warning.isEmpty())
         return;
-    const QString file = QDir::toNativeSeparators(QFileInfo(settingsWindow->prizeFile().path()).absoluteFilePath());
-    QMessageBox box(QMessageBox::Warning, QStringLiteral("声音"),
-                    QStringLiteral("声音的设置这次有效，但没能保存，下次启动时恢复原样。\n\n文件：%1\n原因：%2").arg(file, reason),
-                    QMessageBox::Ok, this);
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("声音"), warning, QMessageBox::Ok, this);
     box.exec();
 }
 
-// While the draws are recorded the record's folder is this program's, or,
-// held by another running copy, this one draws nothing. Asked again at each
-// spin: once the other has gone, this one takes over and reads the record
-// as the other left it.
-void Widget::holdRecord()
+void Widget::sayRecordHeldElsewhere(const QString &words)
 {
-    if (!m_draw->rules().recording()) {
-        if (m_recordLock->isHeld())
-            m_recordLock->release();
-        if (!m_draw->heldElsewhere().isEmpty())
-            m_draw->setHeldElsewhere(QString());
-        return;
-    }
-    if (m_recordLock->take()) {
-        if (!m_draw->heldElsewhere().isEmpty()) {
-            m_draw->setHeldElsewhere(QString());
-            m_draw->reload();
-        }
-        return;
-    }
-    if (m_draw->heldElsewhere().isEmpty())
-        m_draw->setHeldElsewhere(m_recordLock->holderInWords());
-}
-
-void Widget::sayRecordHeldElsewhere()
-{
-    if (m_draw->heldElsewhere().isEmpty())
-        return;
-    auto *box = new QMessageBox(QMessageBox::Warning, QStringLiteral("抽奖记录正被使用"), m_draw->heldElsewhere(),
-                                QMessageBox::Ok, this);
+    auto *box = new QMessageBox(QMessageBox::Warning, QStringLiteral("抽奖记录正被使用"), words, QMessageBox::Ok, this);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->open();
 }
 
 void Widget::closeEvent(QCloseEvent *event)
 {
-    const std::vector<DrawRecord::Entry> &unwritten = m_draw->unwritten();
-    if (!unwritten.empty()) {
-        QStringList draws;
-        for (const DrawRecord::Entry &e : unwritten)
-            draws << QStringLiteral("%1  奖项%2 %3").arg(e.time.left(19)).arg(e.prize + 1).arg(e.name);
-        QMessageBox box(QMessageBox::Warning, QStringLiteral("抽奖记录未能写入"),
-                        QStringLiteral("还有 %1 次抽奖没有写进抽奖记录：\n\n%2\n\n关闭后它们不再计入，请先记下。仍要关闭吗？")
-                            .arg(unwritten.size())
-                            .arg(draws.join(QLatin1Char('\n'))),
+    const QString unwritten = m_spinDraw->unwrittenInWords();
+    if (!unwritten.isEmpty()) {
+        QMessageBox box(QMessageBox::Warning, QStringLiteral("抽奖记录未能写入"), unwritten,
                         QMessageBox::Yes | QMessageBox::No, this);
         box.setDefaultButton(QMessageBox::No);
         if (box.exec() != QMessageBox::Yes) {
@@ -225,7 +188,7 @@ void Widget::closeEvent(QCloseEvent *event)
 void Widget::showRules()
 {
     if (!m_rulesWindow)
-        m_rulesWindow = std::make_unique<RulesWindow>(*m_draw);
+        m_rulesWindow = std::make_unique<RulesWindow>(m_spinDraw->draw());
     m_rulesWindow->showPrizes(settingsWindow->prizeTable());
     m_rulesWindow->show();
     m_rulesWindow->raise();
@@ -235,7 +198,7 @@ void Widget::showRules()
 void Widget::showRecord()
 {
     if (!m_recordWindow)
-        m_recordWindow = std::make_unique<RecordWindow>(*m_draw);
+        m_recordWindow = std::make_unique<RecordWindow>(m_spinDraw->draw());
     m_recordWindow->show();
     m_recordWindow->raise();
     m_recordWindow->activateWindow();
@@ -279,17 +242,11 @@ void Widget::onRingTimeout()
 
 void Widget::on_pushButton_clicked()
 {
-    // With no rules set every prize is as likely as the next, drawn
-    // uniformly without the bias of a plain modulo.
-    holdRecord();
-    QString refusal;
-    const std::optional<int> r = m_draw->start(&refusal);
-    if (!r) {
-        refuseSpin(refusal);
+    // The draw gives the prize the spin stops on (DrawOdds) and turns the
+    // start button off, or says why the wheel cannot spin.
+    const std::optional<int> r = m_spinDraw->start();
+    if (!r)
         return;
-    }
-    ui->pushButton->setEnabled(false);
-    m_drawn = *r;
     resetAnimation();
     m_spinSteps = WheelMotion::spinStepsForDraw(*r);
     m_counters.spinning = true;
@@ -313,30 +270,14 @@ void Widget::onSpinTimeout()
         spinTimer.stop();
         m_counters.spinning = false;
         m_sounds.stopped();
-        // Where the draw is recorded, the wheel spins again once its line is
-        // on the disk.
-        const QString name = settingsWindow->prizeTable().prizes[m_drawn].name;
-        m_awaitingRecord = m_draw->stop(m_drawn, name);
-        if (!m_awaitingRecord)
-            ui->pushButton->setEnabled(true);
+        // The start button comes back now, or once the stop's line is on the disk.
+        m_spinDraw->stop();
     }
 }
 
-void Widget::onDrawWritten(bool ok, const QString &what, const QString &reason, bool kept)
+void Widget::sayNotWritten(const QString &words)
 {
-    if (m_awaitingRecord) {
-        m_awaitingRecord = false;
-        ui->pushButton->setEnabled(true);
-    }
-    if (ok)
-        return;
-    const QString file = QDir::toNativeSeparators(QFileInfo(m_draw->recordPath()).absoluteFilePath());
-    const QString words = kept
-        ? QStringLiteral("%1\n\n这次抽奖已经计入（这个奖品不会再被多抽出），但还没有写进抽奖记录。"
-                         "腾出磁盘空间或插回 U 盘后，程序会自动补写；补写之前不能开始下一次抽奖。\n\n文件：%2\n原因：%3")
-        : QStringLiteral("%1\n\n这一行没有写进抽奖记录，请记下它。\n\n文件：%2\n原因：%3");
-    QMessageBox box(QMessageBox::Warning, QStringLiteral("抽奖记录未能写入"), words.arg(what, file, reason),
-                    QMessageBox::Ok, this);
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("抽奖记录未能写入"), words, QMessageBox::Ok, this);
     box.exec();
 }
 
@@ -376,7 +317,7 @@ void Widget::showEvent(QShowEvent *event)
         // The native window is there from the first show on.
         connect(windowHandle(), &QWindow::visibilityChanged, this, &Widget::onVisibilityChanged);
         // Said over the wheel once it shows.
-        QTimer::singleShot(0, this, &Widget::sayRecordHeldElsewhere);
+        QTimer::singleShot(0, m_spinDraw.get(), &SpinDraw::sayHeldElsewhere);
     }
     QWidget::showEvent(event);
 }
@@ -388,7 +329,7 @@ void Widget::paintEvent(QPaintEvent *event)
     LabelFont::follow(labelFont, table);
     QPainter painter(this);
     const WheelRenderer::Painted painted = m_renderer.paint(painter, size(), m_counters, table, labelFont,
-                                                            m_draw->gone());
+                                                            m_spinDraw->draw().gone());
     // A frame can change beyond what the step asked to repaint (a picture
     // that finished decoding, a prize edited in the settings window); the
     // rest of the change reaches the screen with the next repaint.

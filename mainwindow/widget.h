@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "mainwindow/wheelrenderer.h"
+#include "mainwindow/render/wheelrenderer.h"
 #include "platform/screenawake.h"
 #include "sound/wheelsounds.h"
 
@@ -15,11 +15,10 @@
 
 class CursorHider;
 class Form;
-class PrizeDraw;
-class RecordLock;
 class RecordWindow;
 class RulesWindow;
 class ScreenShow;
+class SpinDraw;
 
 namespace Ui {
 class Widget;
@@ -62,9 +61,8 @@ private:
     void onSpinTimeout();
     void onPictureReady();
     void onPrizesSaved();
-    void onDrawWritten(bool ok, const QString &what, const QString &reason, bool kept);
-    void holdRecord();
-    void sayRecordHeldElsewhere();
+    void sayNotWritten(const QString &words);
+    void sayRecordHeldElsewhere(const QString &words);
     void setupMenu();
     void showRules();
     void showRecord();
@@ -87,11 +85,8 @@ private:
 
     QRandomGenerator *m_random; // where the draws come from
     bool m_firstFrameTaken = false;
-    // The draw's rules and record; the prize the running spin stops on.
-    std::unique_ptr<PrizeDraw> m_draw;
-    std::unique_ptr<RecordLock> m_recordLock; // the record's folder, this program's while it records
-    int m_drawn = 0;
-    bool m_awaitingRecord = false; // the stop's line is on its way to the disk
+    // The draw each spin asks for its prize and hands its stop to.
+    std::unique_ptr<SpinDraw> m_spinDraw;
     std::unique_ptr<RulesWindow> m_rulesWindow;
     std::unique_ptr<RecordWindow> m_recordWindow;
     ScreenShow *m_show = nullptr;     // a child: full screen and the menu's screens

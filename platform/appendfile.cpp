@@ -4,6 +4,7 @@
 #include <QFile>
 
 #include <algorithm>
+#include <initializer_list>
 
 #if defined(Q_OS_UNIX)
 #include <cerrno>
@@ -27,6 +28,24 @@ void tell(AppendFile::Failure what, const QString &why, AppendFile::Failure *fai
         *systemReason = why;
 }
 
+// What each of the system's error numbers means for the operator; any other
+// is Failure::Other. Each system has its own numbers, looked up alike.
+template <typename Code>
+struct Meaning
+{
+    AppendFile::Failure failure;
+    std::initializer_list<Code> codes;
+};
+
+template <typename Code>
+AppendFile::Failure failureIn(std::initializer_list<Meaning<Code>> meanings, Code error)
+{
+    for (const Meaning<Code> &m : meanings)
+        if (std::find(m.codes.begin(), m.codes.end(), error) != m.codes.end())
+            return m.failure;
+    return AppendFile::Failure::Other;
+}
+
 } // namespace
 
 #if defined(Q_OS_UNIX)
@@ -45,26 +64,12 @@ namespace {
 
 AppendFile::Failure failureOf(int error)
 {
-    switch (error) {
-    case ENOENT:
-    case ENOTDIR:
-        return AppendFile::Failure::NoFolder;
-    case EISDIR:
-    case ENXIO: // a pipe no one reads
-    case ENODEV:
-        return AppendFile::Failure::NotAFile;
-    case EACCES:
-    case EPERM:
-    case EROFS:
-    case ETXTBSY:
-        return AppendFile::Failure::NoPermission;
-    case ENOSPC:
-    case EFBIG:
-    case EDQUOT:
-        return AppendFile::Failure::NoSpace;
-    default:
-        return AppendFile::Failure::Other;
-    }
+    using F = AppendFile::Failure;
+    return failureIn<int>({ { F::NoFolder, { ENOENT, ENOTDIR } },
+                            { F::NotAFile, { EISDIR, ENXIO /* a pipe no one reads */, ENODEV } },
+                            { F::NoPermission, { EACCES, EPERM, EROFS, ETXTBSY } },
+                            { F::NoSpace, { ENOSPC, EFBIG, EDQUOT } } },
+                          error);
 }
 
 void tellErrno(int error, AppendFile::Failure *failure, QString *systemReason)
@@ -188,24 +193,13 @@ namespace {
 
 AppendFile::Failure failureOf(DWORD error)
 {
-    switch (error) {
-    case ERROR_PATH_NOT_FOUND:
-    case ERROR_FILE_NOT_FOUND:
-        return AppendFile::Failure::NoFolder;
-    case ERROR_SHARING_VIOLATION:
-        return AppendFile::Failure::InUse;
-    case ERROR_LOCK_VIOLATION:
-        return AppendFile::Failure::Locked;
-    case ERROR_ACCESS_DENIED:
-    case ERROR_WRITE_PROTECT:
-        return AppendFile::Failure::NoPermission;
-    case ERROR_DISK_FULL:
-    case ERROR_HANDLE_DISK_FULL:
-    case ERROR_FILE_TOO_LARGE:
-        return AppendFile::Failure::NoSpace;
-    default:
-        return AppendFile::Failure::Other;
-    }
+    using F = AppendFile::Failure;
+    return failureIn<DWORD>({ { F::NoFolder, { ERROR_PATH_NOT_FOUND, ERROR_FILE_NOT_FOUND } },
+                              { F::InUse, { ERROR_SHARING_VIOLATION } },
+                              { F::Locked, { ERROR_LOCK_VIOLATION } },
+                              { F::NoPermission, { ERROR_ACCESS_DENIED, ERROR_WRITE_PROTECT } },
+                              { F::NoSpace, { ERROR_DISK_FULL, ERROR_HANDLE_DISK_FULL, ERROR_FILE_TOO_LARGE } } },
+                            error);
 }
 
 void tellError(DWORD error, AppendFile::Failure *failure, QString *systemReason)

@@ -2,7 +2,9 @@
 #include "sound/soundchoice.h"
 
 #include "platform/fileprobe.h"
+#include "platform/nativepath.h"
 #include "prizes/prizefile.h"
+#include "sound/wheelsounds.h"
 
 #include <QSettings>
 
@@ -33,4 +35,14 @@ bool SoundChoice::saveTo(const PrizeFile &file, bool on, QString *error)
                 values.insert(onKey, QStringLiteral("false"));
         },
         error);
+}
+
+QString SoundChoice::choose(WheelSounds &sounds, const PrizeFile &file, bool on)
+{
+    sounds.setOn(on);
+    QString reason;
+    if (saveTo(file, on, &reason))
+        return QString();
+    return QStringLiteral("声音的设置这次有效，但没能保存，下次启动时恢复原样。\n\n文件：%1\n原因：%2")
+        .arg(NativePath::absolute(file.path()), reason);
 }

@@ -14,7 +14,7 @@
 #include <cmath>
 #include <functional>
 
-#include "mainwindow/wheelgeometry.h"
+#include "mainwindow/render/wheelgeometry.h"
 // Its constants are the geometry the generator guarantees; the drawing
 // functions behind it are only there when the artwork library is linked
 // (WHEEL_HAVE_ARTWORK).

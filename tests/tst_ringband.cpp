@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "mainwindow/annulus.h"
-#include "mainwindow/artworkreach.h"
-#include "mainwindow/bandstore.h"
+#include "mainwindow/render/annulus.h"
+#include "mainwindow/render/artworkreach.h"
+#include "mainwindow/render/bandstore.h"
 
 #include <QRandomGenerator>
 #include <QtTest>

@@ -3,7 +3,7 @@
 // screen on each screen and back, the cursor off the show, and the screen
 // kept awake, asked of a real session bus.
 #include "mainwindow/cursorhider.h"
-#include "mainwindow/labelfont.h"
+#include "mainwindow/render/labelfont.h"
 #include "mainwindow/widget.h"
 #include "platform/screenawake.h"
 #include "prizes/form.h"

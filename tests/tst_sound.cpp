@@ -8,6 +8,7 @@
 #include "sound/soundchoice.h"
 #include "sound/soundclip.h"
 #include "sound/soundmixer.h"
+#include "sound/wheelsounds.h"
 #include "widgettestaccess.h"
 #include "workingfolder.h"
 
@@ -16,7 +17,9 @@
 #endif
 
 #include <QAction>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSettings>
 #include <QtEndian>
 #include <QtTest>
@@ -119,6 +122,7 @@ private slots:
     void mixerSumsWhatPlaysAndHoldsIt();
     void choiceIsKeptInItsOwnSection_data();
     void choiceIsKeptInItsOwnSection();
+    void choiceSwitchesAtOnceAndSaysWhatWasNotKept();
     void menuSwitchesTheSoundAndKeepsIt();
 
 private:
@@ -313,6 +317,29 @@ void TestSound::choiceIsKeptInItsOwnSection()
     const PrizeTable table = file.load();
     QCOMPARE(table.prizes[0].name, QStringLiteral("A"));
     QCOMPARE(table.fontSize, 20);
+}
+
+// The choice holds at once, kept or not; where the file cannot be written
+// (its folder is a file) the words name the file as the operator finds it.
+void TestSound::choiceSwitchesAtOnceAndSaysWhatWasNotKept()
+{
+    WheelSounds sounds;
+    const PrizeFile file(m_folder->filePath(QStringLiteral("peizhi.ini")));
+    QCOMPARE(SoundChoice::choose(sounds, file, false), QString());
+    QVERIFY(!sounds.isOn());
+    QCOMPARE(SoundChoice::loadFrom(file), false);
+
+    QFile plain(m_folder->filePath(QStringLiteral("plain")));
+    QVERIFY(plain.open(QIODevice::WriteOnly));
+    plain.close();
+    const PrizeFile unwritable(m_folder->filePath(QStringLiteral("plain/peizhi.ini")));
+    const QString words = SoundChoice::choose(sounds, unwritable, false);
+    QVERIFY(!sounds.isOn());
+    QVERIFY2(words.contains(QStringLiteral("没能保存")), qPrintable(words));
+    QVERIFY2(words.contains(QDir::toNativeSeparators(QFileInfo(unwritable.path()).absoluteFilePath())), qPrintable(words));
+    // On is what a missing file means: nothing to write, nothing to say.
+    QCOMPARE(SoundChoice::choose(sounds, unwritable, true), QString());
+    QVERIFY(sounds.isOn());
 }
 
 // 声音 in the wheel's menu, on by default; switched off, it is kept for the

@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "paintcounter.h"
-#include "widgettestaccess.h"
-#include "workingfolder.h"
-#include "mainwindow/wheelgeometry.h"
+#include "mainwindow/render/wheelgeometry.h"
 #include "mainwindow/wheelmotion.h"
 #include "mainwindow/widget.h"
+#include "paintcounter.h"
 #include "prizes/form.h"
 #include "prizes/prizetable.h"
+#include "widgettestaccess.h"
+#include "workingfolder.h"
 
 #include <QDir>
 #include <QImage>

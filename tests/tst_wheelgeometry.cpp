@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "mainwindow/wheelgeometry.h"
+#include "mainwindow/render/wheelgeometry.h"
 #include "prizes/prizetable.h"
 
 #include <QtTest>

@@ -1,17 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "eventwait.h"
 #include "fixturecolours.h"
-#include "mainwindow/framecache.h"
-#include "mainwindow/labelfont.h"
+#include "mainwindow/render/framecache.h"
+#include "mainwindow/render/labelfont.h"
+#include "mainwindow/render/wheelgeometry.h"
+#include "mainwindow/render/wheelrenderer.h"
+#include "mainwindow/render/wheelscene.h"
+#include "mainwindow/wheelmotion.h"
+#include "prizes/prizetable.h"
 #include "referencerenderer.h"
+#include "resources/builtinimages.h"
 #include "testfiles.h"
 #include "wheelrendererprobe.h"
-#include "mainwindow/wheelgeometry.h"
-#include "mainwindow/wheelmotion.h"
-#include "mainwindow/wheelrenderer.h"
-#include "mainwindow/wheelscene.h"
-#include "prizes/prizetable.h"
-#include "resources/builtinimages.h"
 
 #include <QBuffer>
 #include <QDir>

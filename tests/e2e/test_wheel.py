@@ -220,6 +220,14 @@ class WheelTestCase(unittest.TestCase):
         time.sleep(0.5)
         self.x.xdotool("key", "--delay", "50", *(["Down"] * entry), "Return")
 
+    def open_from_menu(self, entry, title):
+        """Opens the wheel's right-click menu and takes its entry-th entry by keyboard."""
+        app = self.app
+        before = set(app.windows())
+        self.open_from_menu_entry(entry)
+        return wait_until(lambda: next((w for w in app.windows() if w not in before and app.title(w) == title),
+                                       None), 5, f"the window {title}")
+
     def wait_until_still(self, wheel):
         """When the wheel stopped, once it has stood still for STILL_FOR."""
         position, still_since = None, time.monotonic()
@@ -586,9 +594,9 @@ class DrawTest(WheelTestCase):
 
         # One of the second prize, none of the others, typed into the rules
         # window: focus starts in the first quantity, and Tab goes on to its
-        # weight, then to the next quantity; after the last weight comes 保存
-        # (the record's box is greyed once a quantity records, and 新一轮 is
-        # off with no rules yet).
+        # weight, then to the next quantity; after the last weight comes
+        # 保存: the record's box, ticked and greyed once a quantity records,
+        # is passed over (新一轮 is off with no rules yet).
         rules = self.open_from_menu(1, "抽奖规则")
         self.focus(rules)
         keys = ["0", "Tab", "Tab", "1"] + ["Tab", "Tab", "0"] * 6 + ["Tab", "Tab", "space"]
@@ -627,20 +635,33 @@ class DrawTest(WheelTestCase):
         self.assertIn(window, app.windows())
         self.assertEqual(len(self.record_lines(record)), 2)
 
+    @unittest.skipIf(UNDER_WINE, LINUX_TOOLS_ONLY)
+    def test_closing_the_wheel_closes_the_draws_windows(self):
+        """Closed as a window manager closes it, with 抽奖规则 or 抽奖记录
+        open, the program ends: a window of the draw left open on its own
+        would keep it running unseen, and the host would start a second copy."""
+        tool = self.tool(XSESSIONTOOL, "WHEEL_XSESSIONTOOL")
+        entries = {"抽奖规则": 1, "抽奖记录": 2}
+        for opened in (["抽奖规则"], ["抽奖记录"], ["抽奖规则", "抽奖记录"]):
+            with self.subTest(opened=opened):
+                app = self.start_with_fixture_pictures(draw={"record": "true"})
+                for title in opened:
+                    self.open_from_menu(entries[title], title)
+                self.x.run(tool, "close", str(app.main))
+                try:
+                    app.proc.wait(10)
+                except subprocess.TimeoutExpired:
+                    left = [app.title(w) for w in app.windows()]
+                    app.stop()  # its windows would stand in the next case's way
+                    self.fail(f"still running 10 s after the wheel closed with {opened} open; showing {left}")
+                self.assertEqual(app.proc.returncode, 0, app.log_tail())
+
     def stamp_pixels(self, shot, wheel, angle):
         """Pixels of the gone stamp's red about the picture at angle degrees from the top."""
         cx, cy = wheel.picture_centre(angle)
         half = wheel.picture_side // 2
         return sum(1 for x in range(int(cx) - half, int(cx) + half) for y in range(int(cy) - half, int(cy) + half)
                    if close(shot.pixel(x, y), (215, 25, 32), 30))
-
-    def open_from_menu(self, entry, title):
-        """Opens the wheel's right-click menu and takes its entry-th entry by keyboard."""
-        app = self.app
-        before = set(app.windows())
-        self.open_from_menu_entry(entry)
-        return wait_until(lambda: next((w for w in app.windows() if w not in before and app.title(w) == title),
-                                       None), 5, f"the window {title}")
 
     def assert_start_refused(self, app, text):
         # Settled first: after a stop or a start the wheel may still be
@@ -655,6 +676,139 @@ class DrawTest(WheelTestCase):
         self.x.xdotool("key", "Return")
         wait_until(lambda: box not in app.windows(), 5, "the refusal to close")
         self.assertEqual(disc_signature(self.shot(), WheelGeometry(500, 500)), still, "the wheel turned")
+
+
+RECORD_HEADER = "\ufeff序号,时间,类型,奖项,奖品,剩余,作废序号,说明,校验".encode()
+
+
+class TwoCopiesTest(WheelTestCase):
+    """Two copies of the program in one folder, as a second double-click
+    starts them: one 一等奖 left, and one record for both."""
+
+    SPINS = 20
+    # Beside the first copy's window, clear of the boxes either shows.
+    SECOND_PLACE = (1000, 420)
+    # A box's words made selectable, to be copied from it: Qt copies a whole
+    # box on Ctrl+C on Windows only.
+    SELECTABLE_WORDS = "QMessageBox { messagebox-text-interaction-flags: 3; }\n"
+
+    def test_one_copy_draws_the_other_takes_over_once_it_has_gone(self):
+        # The first prize counted, 1 left, and a thousand times as likely as
+        # each of the others: the first spin all but surely draws it.
+        first = self.start_with_fixture_pictures(draw={"count0": "1", "weight0": "1000"})
+        second = self.start_second()
+        record = os.path.join(self.workdir, "jilu.csv")
+
+        box = self.wait_for_box(second, "抽奖记录正被使用")
+        held = self.box_words(second, box)
+        if held is not None:
+            self.assertIn(f"（进程 {first.pid}，", held, "the box does not name the first copy's process")
+            self.assertIn(self.workdir, held, "the box does not name the folder")
+        self.dismiss(second, box)
+
+        wheel = WheelGeometry(500, 500)
+        for spin in range(1, self.SPINS + 1):
+            # Both start buttons in one go, as close together as X delivers them.
+            self.x.xdotool("mousemove", "--window", first.main, *START_BUTTON, "click", 1,
+                           "mousemove", "--window", second.main, *START_BUTTON, "click", 1)
+            refusal = self.wait_for_box(second, "启动转盘", f"the second copy's refusal of spin {spin}")
+            if spin == 1 and held is not None:
+                self.assertEqual(self.box_words(second, refusal), held, "the refusal's reason")
+            self.dismiss(second, refusal)
+            wait_until(lambda: len(self.record_lines(record)) == spin + 1, SPIN_TIMEOUT, f"spin {spin} recorded")
+            self.wait_until_still(wheel)
+        lines = self.assert_record_holds(record, self.SPINS)
+        prizes = [line.split(b",")[3] for line in lines]
+        self.assertEqual(prizes.count(b"1"), 1, f"prizes drawn: {prizes}")
+        self.assertTrue(second.alive())
+
+        # The first copy closed: the second's next press takes the folder
+        # over, reads the record as the first left it, and draws on from it.
+        if UNDER_WINE:
+            first.stop()
+        else:
+            self.x.run(self.tool(XSESSIONTOOL, "WHEEL_XSESSIONTOOL"), "close", str(first.main))
+            wait_until(lambda: not first.alive(), 10, "the first copy to end")
+            self.assertEqual(first.proc.returncode, 0)
+        self.focus(second.main)
+        second.click(*START_BUTTON)
+        wait_until(lambda: len(self.record_lines(record)) == self.SPINS + 2, SPIN_TIMEOUT,
+                   "the second copy's spin recorded")
+        lines = self.assert_record_holds(record, self.SPINS + 1)
+        self.assertNotEqual(lines[-1].split(b",")[3], b"1", "the first prize drawn again")
+        print(f"\n      {self.SPINS} spins pressed in both copies: {self.SPINS} drawn by the first, "
+              f"{self.SPINS} refused by the second, 一等奖 drawn once (spin {prizes.index(b'1') + 1}); "
+              f"after the first closed the second drew line {len(lines)} (prize {int(lines[-1].split(b',')[3])})",
+              file=sys.stderr)
+        self.assertEqual(second.windows(), [second.main], "a box about the spin")
+        if not UNDER_WINE:
+            with open(record + ".lock", encoding="utf-8") as f:
+                self.assertEqual(f.readline().strip(), str(second.pid), "the lock file's holder")
+
+    def start_second(self):
+        args = []
+        if not UNDER_WINE:
+            style = os.path.join(self.tmp, "selectable.qss")
+            with open(style, "w", encoding="utf-8") as f:
+                f.write(self.SELECTABLE_WORDS)
+            args = ["-stylesheet", style]
+        log = os.path.join(self.tmp, "second.log")
+        app = App(self.x, BINARY, self.workdir, log, args=args)
+        self.addCleanup(self.keep_log, log, "second")
+        self.addCleanup(app.stop)
+        app.wait_main_window(FIRST_FRAME_TIMEOUT)
+        app.move(*self.SECOND_PLACE)
+        return app
+
+    def keep_log(self, log, which):
+        if ARTIFACTS and os.path.exists(log):
+            os.makedirs(ARTIFACTS, exist_ok=True)
+            name = f"{type(self).__name__}.{self._testMethodName}.{which}.log"
+            shutil.copyfile(log, os.path.join(ARTIFACTS, name))
+
+    def wait_for_box(self, app, title, what=None):
+        return wait_until(lambda: next((w for w in app.windows() if w != app.main and app.title(w) == title), None),
+                          5, what or f"the box {title}")
+
+    def box_words(self, app, box):
+        """The words of a box of the second copy, selected and copied from it;
+        None under Wine, where the X session tool is not."""
+        if UNDER_WINE:
+            return None
+        tool = self.tool(XSESSIONTOOL, "WHEEL_XSESSIONTOOL")
+        self.focus(box)
+        # Into the words, right of the icon, near the top, then all of them.
+        app.click(app.geometry(box)["width"] // 2, 20, wid=box)
+        self.x.xdotool("key", "ctrl+a", "ctrl+c")
+        return wait_until(lambda: self.x.run(tool, "clipboard", check=False).stdout.decode(), 3,
+                          "the box's words on the clipboard")
+
+    def dismiss(self, app, box):
+        self.focus(box)
+        self.x.xdotool("key", "Return")
+        wait_until(lambda: box not in app.windows(), 5, "the box to close")
+
+    def assert_record_holds(self, path, draws):
+        """The record has its header once and then draws lines numbered from
+        1 on, each chained to the one before by its check value: the first
+        16 hex digits of the SHA-256 of the one before's check value, a line
+        end and the line without its own. Returns the lines after the header."""
+        with open(path, "rb") as f:
+            data = f.read()
+        self.assertTrue(data.endswith(b"\r\n"), "the record ends inside a line")
+        header, *lines = data[:-2].split(b"\r\n")
+        self.assertEqual(header, RECORD_HEADER)
+        self.assertEqual(len(lines), draws, lines)
+        previous = b""
+        for number, line in enumerate(lines, 1):
+            content, _, check = line.rpartition(b",")
+            fields = content.split(b",")
+            self.assertEqual(fields[0], str(number).encode(), f"line {number + 1}: {line.decode()}")
+            self.assertEqual(fields[2], "抽奖".encode(), f"line {number + 1}: {line.decode()}")
+            expected = hashlib.sha256(previous + b"\n" + content).hexdigest()[:16].encode()
+            self.assertEqual(check, expected, f"line {number + 1}'s check value: {line.decode()}")
+            previous = check
+        return lines
 
 
 class ResizeTest(WheelTestCase):

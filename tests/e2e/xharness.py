@@ -165,7 +165,7 @@ class Image:
 class App:
     """The program under test, started in its own working folder."""
 
-    def __init__(self, xserver, binary, workdir, log_path, extra_env=None):
+    def __init__(self, xserver, binary, workdir, log_path, extra_env=None, args=()):
         self.x = xserver
         self.workdir = workdir
         self.log_path = log_path
@@ -176,7 +176,7 @@ class App:
         env.pop("DBUS_SESSION_BUS_ADDRESS", None)
         env.update(extra_env or {})
         self._log = open(log_path, "wb")
-        self.proc = subprocess.Popen([os.path.abspath(binary)], cwd=workdir, env=env, stdin=subprocess.DEVNULL,
+        self.proc = subprocess.Popen([os.path.abspath(binary), *args], cwd=workdir, env=env, stdin=subprocess.DEVNULL,
                                      stdout=self._log, stderr=subprocess.STDOUT,
                                      preexec_fn=_die_with_parent)
         self.main = None

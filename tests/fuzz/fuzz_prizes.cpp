@@ -8,8 +8,8 @@
 // Built with -fsanitize=fuzzer this is a libFuzzer target (tools/fuzz.sh);
 // without it, replay_main.cpp feeds saved inputs to it as a regression test.
 
-#include "mainwindow/labelfont.h"
-#include "mainwindow/wheelrenderer.h"
+#include "mainwindow/render/labelfont.h"
+#include "mainwindow/render/wheelrenderer.h"
 #include "prizes/prizefile.h"
 #include "prizes/prizetable.h"
 #include "wheelrendererprobe.h"

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "referencerenderer.h"
 
-#include "mainwindow/wheelgeometry.h"
-#include "mainwindow/wheelscene.h"
+#include "mainwindow/render/wheelgeometry.h"
+#include "mainwindow/render/wheelscene.h"
 #include "resources/builtinimages.h"
 
 #include <QFont>

@@ -8,7 +8,7 @@
 // Rectangles are relative to the centre and unrotated, as the renderer uses
 // them; FONTSIZE defaults to a new prize table's.
 
-#include "mainwindow/wheelgeometry.h"
+#include "mainwindow/render/wheelgeometry.h"
 #include "prizes/prizetable.h"
 
 #include <QByteArray>

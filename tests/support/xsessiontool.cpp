@@ -15,6 +15,9 @@
 //                             rectangle of the window the X server is sent:
 //                             "MS X Y W H", MS on the monotonic clock (that
 //                             of Python's time.monotonic()) as it heard of it
+//   xsessiontool clipboard    prints the clipboard's text and empties it, so
+//                             that the next look sees only what was copied
+//                             after this one
 #include <xcb/damage.h>
 #include <xcb/screensaver.h>
 #include <xcb/xcb.h>
@@ -129,14 +132,47 @@ int damage(xcb_connection_t *c, xcb_window_t window)
     return 0;
 }
 
+int clipboard(xcb_connection_t *c, const xcb_screen_t *screen)
+{
+    const xcb_window_t window = xcb_generate_id(c);
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, window, screen->root, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
+                      XCB_COPY_FROM_PARENT, 0, nullptr);
+    const xcb_atom_t property = atom(c, "XSESSIONTOOL_CLIPBOARD");
+    xcb_convert_selection(c, window, atom(c, "CLIPBOARD"), atom(c, "UTF8_STRING"), property, XCB_CURRENT_TIME);
+    xcb_flush(c);
+    while (xcb_generic_event_t *event = xcb_wait_for_event(c)) {
+        const bool answer = (event->response_type & 0x7f) == XCB_SELECTION_NOTIFY;
+        const bool empty = answer && reinterpret_cast<xcb_selection_notify_event_t *>(event)->property == XCB_NONE;
+        std::free(event);
+        if (empty) {
+            std::fprintf(stderr, "the clipboard holds no text\n");
+            return 1;
+        }
+        if (!answer)
+            continue;
+        xcb_get_property_reply_t *reply = xcb_get_property_reply(
+            c, xcb_get_property(c, 1, window, property, XCB_GET_PROPERTY_TYPE_ANY, 0, UINT32_MAX / 4), nullptr);
+        if (!reply)
+            return 1;
+        std::fwrite(xcb_get_property_value(reply), 1, static_cast<size_t>(xcb_get_property_value_length(reply)), stdout);
+        std::free(reply);
+        // Taken by this window, which goes with the connection: the
+        // clipboard is left to nobody.
+        xcb_set_selection_owner(c, window, atom(c, "CLIPBOARD"), XCB_CURRENT_TIME);
+        xcb_flush(c);
+        return 0;
+    }
+    return 1;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     const std::string command = argc > 1 ? argv[1] : "";
     const bool onWindow = command == "close" || command == "iconify" || command == "deiconify" || command == "damage";
-    if (command != "saver" && !(onWindow && argc > 2)) {
-        std::fprintf(stderr, "usage: xsessiontool saver | close | iconify | deiconify | damage WINDOW-ID\n");
+    if (command != "saver" && command != "clipboard" && !(onWindow && argc > 2)) {
+        std::fprintf(stderr, "usage: xsessiontool saver | clipboard | close | iconify | deiconify | damage WINDOW-ID\n");
         return 2;
     }
     int screenNumber = 0;
@@ -150,6 +186,7 @@ int main(int argc, char **argv)
         xcb_screen_next(&screens);
     const xcb_window_t window = onWindow ? static_cast<xcb_window_t>(std::strtoul(argv[2], nullptr, 0)) : XCB_NONE;
     const int result = command == "saver" ? saver(c, screens.data->root)
+        : command == "clipboard"          ? clipboard(c, screens.data)
         : command == "close"              ? close(c, window)
         : command == "iconify"            ? setState(c, window, iconicState)
         : command == "deiconify"          ? setState(c, window, normalState)

@@ -30,7 +30,7 @@ UNIT_TEST_TIMEOUT = 900  # s; the renderer's tests under Wine on a loaded machin
 # A test program that has written its results and does not end within this
 # is stopped (see run_unit_test).
 EXIT_GRACE = 5  # s
-E2E_GROUPS = ["StartupTest", "SpinTest", "EditTest", "ResizeTest", "DrawTest", "ShowTest", "SoundTest"]
+E2E_GROUPS = ["StartupTest", "SpinTest", "EditTest", "ResizeTest", "DrawTest", "TwoCopiesTest", "ShowTest", "SoundTest"]
 # Windows' own libraries, which every Windows has; anything else imported
 # would have to travel with the program.
 WINDOWS_DLLS = {

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "mainwindow/keptpixels.h"
+#include "mainwindow/render/keptpixels.h"
 
 KeptPixels::KeptPixels(const Annulus &area, const QImage &frame)
     : m_area(area)

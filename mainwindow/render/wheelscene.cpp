@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "mainwindow/wheelscene.h"
+#include "mainwindow/render/wheelscene.h"
 
 #include <QColor>
 #include <QFont>

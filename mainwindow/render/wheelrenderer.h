@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "mainwindow/discahead.h"
-#include "mainwindow/framecache.h"
-#include "mainwindow/wheelgeometry.h"
-#include "mainwindow/wheelscene.h"
+#include "mainwindow/render/discahead.h"
+#include "mainwindow/render/framecache.h"
+#include "mainwindow/render/wheelgeometry.h"
+#include "mainwindow/render/wheelscene.h"
 #include "pictures/picturecache.h"
 #include "prizes/prizetable.h"
 #include "work/offthread.h"
@@ -27,7 +27,7 @@ class QPainter;
 // window's thread, the last frame's wheel scaled to the new size (the
 // stand-in), with the ring turning all along; otherwise the scene layer by
 // layer. Which of them a frame is, and which build it starts, is decided in
-// one place, wayFor(). During a spin it draws the disc of the wheel's next
+// one place, planFor(). During a spin it draws the disc of the wheel's next
 // step ahead.
 class WheelRenderer : public QObject
 {
@@ -110,13 +110,13 @@ private:
     // frame is the same either way, so nothing outside can tell.
     friend class WheelRendererProbe;
 
-    // Which way a frame is drawn, given the cache at hand.
-    enum class Way {
-        Cache,          // the cache is this window's: a blit, or layers where it cannot serve
-        FirstCache,     // the window's first frame, with no cache for it: takes the one prepared or builds it
-        StandIn,        // the cache is another size's, with a whole wheel: it stands in while this one's builds
-        LayersAndBuild, // the cache is another size's, with no whole wheel: layers while this one's builds
-        Layers,         // a target no cache serves
+    // How a frame is to be drawn, given the cache at hand, and which frame
+    // cache build it starts.
+    struct Plan
+    {
+        Path path = Path::Layers; // FrameCache: layers where the cache cannot serve
+        bool buildFirst = false;  // the window's first frame: the cache prepared, or one built here
+        bool buildForSize = false; // another size's cache: this size's is built off the window's thread
     };
 
     // What a frame showed, to tell where the next one differs.
@@ -171,8 +171,8 @@ private:
 
     WheelScene::Pictures fetchPictures(const WheelGeometry &g, const PrizeTable &table,
                                        FrameCache::Content &content);
-    Way wayFor(const Frame &frame) const;
-    Path draw(Way way, QPainter &painter, const Frame &frame);
+    Plan planFor(const Frame &frame) const;
+    Path draw(const Plan &plan, QPainter &painter, const Frame &frame);
     bool drawFromCache(QPainter &painter, const Frame &frame);
     void drawStandIn(QPainter &painter, const Frame &frame);
     void drawLayers(QPainter &painter, const Frame &frame);

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "mainwindow/annulus.h"
+#include "mainwindow/render/annulus.h"
 
 #include <QImage>
 #include <QRgb>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "mainwindow/framecache.h"
+#include "mainwindow/render/framecache.h"
 
-#include "mainwindow/artworkreach.h"
+#include "mainwindow/render/artworkreach.h"
 #include "resources/builtinimages.h"
 #include "work/offthread.h"
 

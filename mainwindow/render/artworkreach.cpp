@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "mainwindow/artworkreach.h"
+#include "mainwindow/render/artworkreach.h"
 
 #include <QRgb>
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "mainwindow/annulus.h"
+#include "mainwindow/render/annulus.h"
 
 #include <algorithm>
 #include <cmath>

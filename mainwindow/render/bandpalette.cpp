@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "mainwindow/bandpalette.h"
+#include "mainwindow/render/bandpalette.h"
 
 namespace {
 

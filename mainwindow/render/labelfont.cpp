@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "mainwindow/labelfont.h"
+#include "mainwindow/render/labelfont.h"
 
 QFont LabelFont::forTable(const PrizeTable &table)
 {

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "mainwindow/bandstore.h"
-#include "mainwindow/discahead.h"
-#include "mainwindow/wheelgeometry.h"
-#include "mainwindow/wheelscene.h"
+#include "mainwindow/render/bandstore.h"
+#include "mainwindow/render/discahead.h"
+#include "mainwindow/render/wheelgeometry.h"
+#include "mainwindow/render/wheelscene.h"
 #include "prizes/prizetable.h"
 
 #include <QFont>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "mainwindow/wheelrenderer.h"
+#include "mainwindow/render/wheelrenderer.h"
 
 #include "mainwindow/wheelmotion.h"
 #include "platform/heap.h"
@@ -73,7 +73,7 @@ WheelRenderer::Painted WheelRenderer::paint(QPainter &painter, QSize size, const
     now.content.gone = gone;
     frame.pictures = fetchPictures(g, table, now.content);
     now.ringAngle = int(frame.angles.ring); // whole degrees, within a turn
-    now.path = draw(wayFor(frame), painter, frame);
+    now.path = draw(planFor(frame), painter, frame);
     const Painted painted { now.path, changeFrom(m_shown, now) };
     m_shown = now;
     return painted;
@@ -98,53 +98,51 @@ WheelScene::Pictures WheelRenderer::fetchPictures(const WheelGeometry &g, const 
 
 // How a frame is drawn, from the frame cache at hand:
 //
-//   this window's (size, target, ring) --> Cache: a blit, or layers where it cannot serve
-//   none yet, or the first frame's ------> FirstCache: built here (or the one prepared), then as Cache
+//   this window's (size, target, ring) --> FrameCache: a blit, or layers where it cannot serve
+//   none yet, or the first frame's ------> FrameCache, the cache built here first (or the one prepared)
 //   another size's, with a whole wheel --> StandIn, while this size's is built
-//   another size's, without -------------> LayersAndBuild, while this size's is built
+//   another size's, without -------------> Layers, while this size's is built
 //   a target no cache serves ------------> Layers
 //
 // A cache built comes in through adopt(), whatever the frames meanwhile.
-WheelRenderer::Way WheelRenderer::wayFor(const Frame &frame) const
+WheelRenderer::Plan WheelRenderer::planFor(const Frame &frame) const
 {
     const Shown &now = frame.shown;
     if (now.target.format == QImage::Format_Invalid)
-        return Way::Layers;
+        return { Path::Layers, false, false };
     if (m_cache && m_cache->isFor(now.window, now.target, frame.counters.ringDegreesPerStep))
-        return Way::Cache;
+        return { Path::FrameCache, false, false };
     // The window's first frame, at a size the build prepare() started was
     // not for (a window resized before it shows), has nothing to stand in
     // for it either.
     if (!m_cache || m_shown.window.isEmpty())
-        return Way::FirstCache;
-    return m_cache->canStandIn() && m_cache->reaches(now.ringAngle) ? Way::StandIn : Way::LayersAndBuild;
+        return { Path::FrameCache, true, false };
+    const bool standIn = m_cache->canStandIn() && m_cache->reaches(now.ringAngle);
+    return { standIn ? Path::StandIn : Path::Layers, false, true };
 }
 
-WheelRenderer::Path WheelRenderer::draw(Way way, QPainter &painter, const Frame &frame)
+WheelRenderer::Path WheelRenderer::draw(const Plan &plan, QPainter &painter, const Frame &frame)
 {
     const Build build { frame.g.window, frame.shown.target, frame.counters.ringDegreesPerStep };
-    switch (way) {
-    case Way::FirstCache:
+    if (plan.buildFirst)
         buildFirst(build, frame.g);
-        [[fallthrough]];
-    case Way::Cache:
+    switch (plan.path) {
+    case Path::FrameCache:
         if (drawFromCache(painter, frame))
             return Path::FrameCache;
         break;
-    case Way::StandIn:
+    case Path::StandIn:
         drawStandIn(painter, frame);
         buildFor(build, frame.g, frame.angles.disc, WheelScene());
         return Path::StandIn;
-    case Way::LayersAndBuild:
-        // The artwork the layers are drawn from, scaled for this size,
-        // serves the build as well, rather than a copy.
-        drawLayers(painter, frame);
-        buildFor(build, frame.g, frame.angles.disc, m_layering->scaled);
-        return Path::Layers;
-    case Way::Layers:
+    case Path::Layers:
         break;
     }
     drawLayers(painter, frame);
+    // The artwork the layers are drawn from, scaled for this size, serves
+    // the build as well, rather than a copy.
+    if (plan.buildForSize)
+        buildFor(build, frame.g, frame.angles.disc, m_layering->scaled);
     return Path::Layers;
 }
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "mainwindow/discahead.h"
+#include "mainwindow/render/discahead.h"
 
-#include "mainwindow/wheelscene.h"
+#include "mainwindow/render/wheelscene.h"
 
 #include <new>
 #include <utility>

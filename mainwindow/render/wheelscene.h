@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "mainwindow/wheelgeometry.h"
+#include "mainwindow/render/wheelgeometry.h"
 #include "prizes/prizetable.h"
 #include "resources/builtinimages.h"
 

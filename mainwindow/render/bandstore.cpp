@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "mainwindow/bandstore.h"
+#include "mainwindow/render/bandstore.h"
 
 #include <iterator>
 

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "mainwindow/annulus.h"
-#include "mainwindow/keptpixels.h"
+#include "mainwindow/render/annulus.h"
+#include "mainwindow/render/keptpixels.h"
 #include "work/offthread.h"
 
 #include <QImage>

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "mainwindow/annulus.h"
-#include "mainwindow/bandpalette.h"
+#include "mainwindow/render/annulus.h"
+#include "mainwindow/render/bandpalette.h"
 
 #include <QHash>
 #include <QImage>

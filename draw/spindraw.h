@@ -1,0 +1,73 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+class PrizeDraw;
+class PrizeFile;
+class QRandomGenerator;
+class RecordLock;
+struct PrizeTable;
+
+// The draw as the wheel's spins run it: a spin starts only when the draw
+// gives it a prize to stop on, and at its stop the prize goes to the record;
+// where the draw is recorded, the next spin waits for that line to reach the
+// disk. While the draws are recorded the record's folder is this program's
+// (held by another running copy, this one draws nothing).
+//
+// What the operator is to be told comes out as signals, the words made
+// here: the window decides how and when to show them, and the draw runs
+// without a window in its tests.
+class SpinDraw : public QObject
+{
+    Q_OBJECT
+
+public:
+    // The draw's rules and record sit beside file; the prizes' names are
+    // read from table at each stop (not owned, outlives this); draws come
+    // from random (not owned).
+    SpinDraw(const PrizeFile &file, const PrizeTable &table, QRandomGenerator *random, QObject *parent = nullptr);
+    ~SpinDraw() override;
+
+    PrizeDraw &draw() { return *m_draw; }
+    const PrizeDraw &draw() const { return *m_draw; }
+
+    // A spin is to start: the prize it is to stop on; none, after
+    // refused(), when the draw cannot give one.
+    std::optional<int> start();
+    // The spin start() began has stopped on its prize.
+    void stop();
+    // True from a stop until its line is on the disk.
+    bool awaitingRecord() const { return m_awaitingRecord; }
+
+    // Says heldElsewhere() when another running program holds the record.
+    void sayHeldElsewhere();
+    // The question before the window closes while draws are not in the
+    // record yet; empty when every draw is.
+    QString unwrittenInWords() const;
+
+signals:
+    // The start button may be used, or not: off from a spin's start until
+    // it stops, or until its line is on the disk where the draw is recorded.
+    void startAllowed(bool allowed);
+    // Why the spin asked for cannot start.
+    void refused(const QString &why);
+    // A line did not reach the disk: what it was, where and why.
+    void notWritten(const QString &words);
+    // Why this program draws nothing: another one holds the record.
+    void heldElsewhere(const QString &words);
+
+private:
+    void holdRecord();
+    void onWritten(bool ok, const QString &what, const QString &reason, bool kept);
+
+    const PrizeTable &m_table;
+    std::unique_ptr<PrizeDraw> m_draw;
+    std::unique_ptr<RecordLock> m_lock; // the record's folder, this program's while it records
+    int m_drawn = 0;                    // the prize the running spin stops on
+    bool m_awaitingRecord = false;      // the stop's line is on its way to the disk
+};
