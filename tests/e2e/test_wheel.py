@@ -961,6 +961,30 @@ class ShowTest(WheelTestCase):
         wait_until(lambda: saver() == "on", 2 + REACTION_TIMEOUT, "the saver to start again after the program")
 
     @unittest.skipIf(UNDER_WINE, LINUX_TOOLS_ONLY)
+    def test_x_screen_saver_comes_back_while_the_wheel_is_minimized(self):
+        # The program still runs: its end would let go anyway.
+        fixtures.make_default_pictures(self.workdir)
+        self.x.run("xset", "s", "2", "2")
+        tool = self.tool(XSESSIONTOOL, "WHEEL_XSESSIONTOOL")
+
+        def saver():
+            return self.x.run(tool, "saver").stdout.decode().split()[0]
+        app = self.start()
+        wait_until(lambda: saver() == "off", 3, "the saver to go off as the wheel shows")
+        time.sleep(3)  # past the saver's 2 s
+        self.assertEqual(saver(), "off", "the saver started while the wheel showed")
+        for turn in range(2):
+            with self.subTest(turn=turn):
+                # Minimized as a window manager minimizes it.
+                self.x.run(tool, "iconify", str(app.main))
+                wait_until(lambda: saver() == "on", 6, "the saver to start while the wheel is minimized")
+                self.assertTrue(app.alive(), "the program ended")
+                self.x.run(tool, "deiconify", str(app.main))
+                wait_until(lambda: saver() == "off", 3, "the saver to go off as the wheel shows again")
+                time.sleep(3)
+                self.assertEqual(saver(), "off", "the saver started while the wheel showed again")
+
+    @unittest.skipIf(UNDER_WINE, LINUX_TOOLS_ONLY)
     def test_desktop_is_asked_while_the_wheel_shows(self):
         fixtures.make_default_pictures(self.workdir)
         tool = self.tool(XSESSIONTOOL, "WHEEL_XSESSIONTOOL")
