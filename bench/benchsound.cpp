@@ -8,13 +8,12 @@
 //
 //   bench_sound [--qsoundeffect]
 //
-// By default through the program's own path (SoundMixer into AudioOutput);
+// By default through the program's own path (WheelSounds: SoundMixer into
+// AudioOutput, which connects as it is made, a second before the spin);
 // --qsoundeffect through Qt Multimedia's QSoundEffect, one effect for the
 // tick and one for the fanfare, where the build has Qt Multimedia.
 #include "mainwindow/wheelmotion.h"
-#include "platform/audiooutput.h"
-#include "sound/soundclip.h"
-#include "sound/soundmixer.h"
+#include "sound/wheelsounds.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -88,18 +87,13 @@ int main(int argc, char **argv)
     std::unique_ptr<Spin> spin;
     const int steps = WheelMotion::spinStepsForDraw(6);
 
-    std::optional<SoundClip> tick = SoundClip::fromResource(QStringLiteral(":/sounds/tick.wav"));
-    std::optional<SoundClip> fanfare = SoundClip::fromResource(QStringLiteral(":/sounds/fanfare.wav"));
-    SoundMixer mixer;
-    std::unique_ptr<AudioOutput> output;
+    std::unique_ptr<WheelSounds> sounds;
 #if defined(WHEEL_HAVE_QT_MULTIMEDIA)
     QSoundEffect tickEffect, fanfareEffect;
 #endif
     if (!effects) {
-        output = std::make_unique<AudioOutput>([&mixer](int16_t *out, int frames) { return mixer.mix(out, frames); });
-        spin = std::make_unique<Spin>([&] { mixer.start(*tick); output->wake(); },
-                                      [&] { mixer.start(*fanfare); output->wake(); }, steps);
-        output->wake(); // as the start button's click does, 30 ms before the first step
+        sounds = std::make_unique<WheelSounds>();
+        spin = std::make_unique<Spin>([&] { sounds->step(); }, [&] { sounds->stopped(); }, steps);
     } else {
 #if defined(WHEEL_HAVE_QT_MULTIMEDIA)
         tickEffect.setSource(QUrl(QStringLiteral("qrc:/sounds/tick.wav")));
@@ -111,6 +105,10 @@ int main(int argc, char **argv)
 #endif
     }
     // A second to settle (the effects load their sources), then the spin.
-    QTimer::singleShot(1000, spin.get(), [&] { spin->start(); });
+    QTimer::singleShot(1000, spin.get(), [&] {
+        if (sounds)
+            sounds->spinStarting(); // as the start button's click does, 30 ms before the first step
+        spin->start();
+    });
     return app.exec();
 }

@@ -21,7 +21,8 @@
 # SOUND=1 also runs the wheel with its sounds on, against a PulseAudio server
 # of the script's own with a null sink (pulseaudio, from tools/deps.sh
 # --test), beside the wheel with them off on the same server ([sound]
-# on=false): CPU and rate during the spin, the server's CPU with them.
+# on=false): CPU and rate during the spin, the server's CPU with them, and
+# the CPU at rest beside that of the program's thread for its sound.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -56,7 +57,8 @@ rate() { awk -v a="$1" -v b="$2" 'BEGIN { split(a, x, " "); split(b, y, " ");
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "-" }'; }
 cpu() { awk -v d="$1" -v clk="$clk" -v s="$2" 'BEGIN { printf "%.1f", 100 * d / clk / s }'; }
 
-# measure SIZE SCALE [--blit]: prints "idle-cpu idle-rate spin-cpu spin-rate peak-MiB"
+# measure SIZE SCALE [--blit]: prints "idle-cpu idle-rate spin-cpu spin-rate peak-MiB spin-stream-cpu
+# idle-stream-cpu"
 measure() {
     local size=$1 scale=$2
     shift 2
@@ -65,9 +67,9 @@ measure() {
     app_pid=$!
     sleep 4
     local t0 c0 t1 c1 t1b c1b t2 c2 peak
-    t0=$(cpu_ticks "$app_pid"); c0=$(count)
+    t0=$(cpu_ticks "$app_pid"); c0=$(count); a0=$(thread_ticks "$app_pid" threaded-ml)
     sleep 4
-    t1=$(cpu_ticks "$app_pid"); c1=$(count)
+    t1=$(cpu_ticks "$app_pid"); c1=$(count); a0b=$(thread_ticks "$app_pid" threaded-ml)
     sleep 0.5 # the click comes 8 s after the window's start
     t1b=$(cpu_ticks "$app_pid"); c1b=$(count); a1=$(thread_ticks "$app_pid" threaded-ml)
     sleep 6
@@ -76,7 +78,8 @@ measure() {
     kill "$app_pid"
     wait "$app_pid" 2>/dev/null || true
     app_pid=""
-    echo "$(cpu $((t1 - t0)) 4) $(rate "$c0" "$c1") $(cpu $((t2 - t1b)) 6) $(rate "$c1b" "$c2") $peak $(cpu $((a2 - a1)) 6)"
+    echo "$(cpu $((t1 - t0)) 4) $(rate "$c0" "$c1") $(cpu $((t2 - t1b)) 6) $(rate "$c1b" "$c2") $peak $(cpu $((a2 - a1)) 6)" \
+        "$(cpu $((a0b - a0)) 4)"
 }
 
 # thread_ticks PID NAME: utime + stime of the process's threads of that name
@@ -89,8 +92,9 @@ thread_ticks() {
     echo "$sum"
 }
 
-# sounding SIZE SCALE on|off: "spin-cpu spin-rate server-cpu stream-cpu" of the wheel with its
-# sounds on or off; stream-cpu: the program's own thread that feeds the stream
+# sounding SIZE SCALE on|off: "spin-cpu spin-rate server-cpu stream-cpu idle-cpu idle-stream-cpu" of
+# the wheel with its sounds on or off; stream-cpu: the program's own thread that feeds the stream
+# (at rest: connected to the server, no stream open)
 sounding() {
     rm -f "$work/peizhi.ini"
     [[ "$3" == on ]] || printf '[sound]\non=false\n' >"$work/peizhi.ini"
@@ -100,7 +104,7 @@ sounding() {
     s1=$(cpu_ticks "$server_pid")
     rm -f "$work/peizhi.ini"
     # The server works only while the spin sounds: its time over the run is its time in the spin.
-    echo "$(echo "$row" | awk '{ print $3, $4 }') $(cpu $((s1 - s0)) 6) $(echo "$row" | awk '{ print $6 }')"
+    echo "$(echo "$row" | awk '{ print $3, $4 }') $(cpu $((s1 - s0)) 6) $(echo "$row" | awk '{ print $6, $1, $7 }')"
 }
 
 echo "wheel window vs bare blit under Xvfb; CPU in % of one core; rate in repaints/s; peak RSS in MiB"
@@ -116,10 +120,10 @@ for run in $(seq "$runs"); do
             "$ws" "$wsr" "$bs" "$bsr" "$(ratio "$ws" "$bs")" "$wp" "$bp" "$run"
         echo "$size x$scale $(ratio "$wi" "$bi") $(ratio "$ws" "$bs") $wir $wsr $((wp - bp))" >>"$work/rows"
         if [[ -n "$server_pid" ]]; then
-            read -r ons onr onserver onstream <<<"$(sounding "$size" "$scale" on)"
-            read -r offs offr offserver _ <<<"$(sounding "$size" "$scale" off)"
-            printf '%-20s | spin with sound %5s%% %5s/s (its stream %s%%, server %s%%), without %5s%% %5s/s (server %s%%)  [run %d]\n' \
-                "$size x$scale" "$ons" "$onr" "$onstream" "$onserver" "$offs" "$offr" "$offserver" "$run"
+            read -r ons onr onserver onstream oni onistream <<<"$(sounding "$size" "$scale" on)"
+            read -r offs offr offserver _ offi _ <<<"$(sounding "$size" "$scale" off)"
+            printf '%-20s | spin with sound %5s%% %5s/s (its stream %s%%, server %s%%), without %5s%% %5s/s (server %s%%); at rest with %5s%% (its stream %s%%), without %5s%%  [run %d]\n' \
+                "$size x$scale" "$ons" "$onr" "$onstream" "$onserver" "$offs" "$offr" "$offserver" "$oni" "$onistream" "$offi" "$run"
         fi
     done
 done

@@ -233,6 +233,8 @@ void DrawRecord::State::appended(const Entry &entry, const QByteArray &check, qi
     lastNumber = entry.number;
     if (entry.kind == Kind::NewRound) {
         round.clear();
+        flaws.clear();
+        flawCount = 0;
         newRoundSeen = true;
     } else {
         round.push_back(entry);
@@ -295,8 +297,15 @@ void DrawRecord::State::readLine(const QByteArray &line, int comma, const QByteA
     if (follows && firstBrokenLine == 0 && checkOf(lastCheck, content) != written)
         firstBrokenLine = lines;
     lastCheck = written;
-    // The number, the time and the kind come first and hold no commas.
-    const QList<QByteArray> head = content.left(content.indexOf(',', content.indexOf(',', content.indexOf(',') + 1) + 1)).split(',');
+    // The number, the time and the kind come first and hold no commas in
+    // the program's lines; a hand's quotes are read as a spreadsheet would.
+    QList<QByteArray> head = content.left(content.indexOf(',', content.indexOf(',', content.indexOf(',') + 1) + 1)).split(',');
+    if (head.size() >= 3 && (head.at(0).contains('"') || head.at(1).contains('"') || head.at(2).contains('"'))) {
+        const std::vector<QByteArray> fields = csvFields(content);
+        head = QList<QByteArray>();
+        for (std::size_t i = 0; i < fields.size() && i < 3; ++i)
+            head.append(fields[i]);
+    }
     bool numbered = false;
     const qint64 number = head.value(0).toLongLong(&numbered);
     if (follows && firstNumberGap == 0 && (!numbered || number != nextNumber(lastNumber)))
@@ -316,6 +325,8 @@ void DrawRecord::State::takeRound(const std::vector<std::pair<qint64, QByteArray
 {
     if (roundBegun) {
         round.clear();
+        flaws.clear(); // those of the round before
+        flawCount = 0;
         newRoundSeen = true;
     }
     for (const auto &[line, content] : contents) {

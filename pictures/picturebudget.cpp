@@ -123,22 +123,30 @@ double bmpMinimumBytes(const QByteArray &bmp, double pixels)
     return pixels * bitsPerPixel / 8;
 }
 
-// TGA: types 1 to 3 store every pixel; types 9 to 11 pack runs.
+// TGA: types 1 to 3 store every pixel; types 9 to 11 pack runs. Before the
+// pixels come the header, the image's id and a colour map, which Qt's
+// reader steps over a byte at a time, taking the map's entry size as two
+// bytes (it and the next field's low byte): a map the file does not hold
+// costs it a read for each byte it lacks, over a minute for 48 bytes that
+// announce a large one.
 double tgaMinimumBytes(const QByteArray &tga, double pixels)
 {
     if (tga.size() < 18)
         return 0;
+    double before = 18 + quint8(tga[0]);
+    if (quint8(tga[1]) == 1)
+        before += double(littleEndian(tga, 5, 2)) * littleEndian(tga, 7, 2) / 8;
     const int bitsPerPixel = std::max(1, int(quint8(tga[16])));
     const double bytesPerPixel = std::ceil(bitsPerPixel / 8.0);
     switch (quint8(tga[2])) {
     case 1:
     case 2:
     case 3:
-        return pixels * bitsPerPixel / 8;
+        return before + pixels * bitsPerPixel / 8;
     case 9:
     case 10:
     case 11:
-        return pixels / tgaMaxRunPixels * (1 + bytesPerPixel);
+        return before + pixels / tgaMaxRunPixels * (1 + bytesPerPixel);
     }
     return 0;
 }

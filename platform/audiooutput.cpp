@@ -3,6 +3,7 @@
 
 #include <QtGlobal>
 
+#include <algorithm>
 #include <chrono>
 #include <utility>
 #include <vector>
@@ -24,7 +25,11 @@ namespace {
 
 // Half a second of nothing to play closes the stream.
 constexpr int idleFramesBeforeClose = AudioOutput::rate / 2;
+// A server or device that is not there is asked again after this, then
+// after twice as long each time, up to the longest: a machine without sound
+// is left alone, and one that comes back is heard again soon.
 constexpr auto retryAfter = std::chrono::seconds(1);
+constexpr auto longestRetry = std::chrono::seconds(8);
 
 } // namespace
 
@@ -33,13 +38,18 @@ constexpr auto retryAfter = std::chrono::seconds(1);
 // PulseAudio's asynchronous client on its threaded main loop: every call to
 // it happens on that loop's thread, inside its callbacks, so that no call
 // can keep the caller waiting. wake() reaches the thread through a pipe.
+// The connection to the server is made at once and kept; only the stream
+// comes and goes.
 struct AudioOutput::Backend
 {
+    using Clock = std::chrono::steady_clock;
+
     explicit Backend(Source s);
     ~Backend();
 
     void onWake();
     void connect();
+    void retryLater();
     void openStream();
     void closeStream();
     void dropContext();
@@ -51,6 +61,7 @@ struct AudioOutput::Backend
 
     static void wakeCallback(pa_mainloop_api *, pa_io_event *, int, pa_io_event_flags_t, void *self);
     static void tidyCallback(pa_mainloop_api *, pa_defer_event *, void *self);
+    static void retryCallback(pa_mainloop_api *, pa_time_event *, const struct timeval *, void *self);
     static void contextCallback(pa_context *, void *self);
     static void streamCallback(pa_stream *, void *self);
     static void writeCallback(pa_stream *, std::size_t bytes, void *self);
@@ -61,13 +72,16 @@ struct AudioOutput::Backend
     pa_stream *stream = nullptr;
     pa_io_event *wakeEvent = nullptr;
     pa_defer_event *tidyEvent = nullptr;
+    pa_time_event *retryEvent = nullptr;
     bool streamToClose = false;
     bool contextToDrop = false;
     int wakePipe[2] = { -1, -1 };
     bool wanted = false; // something is to play: the stream should be open
     int idleFrames = 0;
-    std::chrono::steady_clock::time_point failedAt {};
-    bool failed = false;
+    Clock::time_point connectedAt {};  // the last attempt to connect
+    Clock::duration nextRetry = retryAfter;
+    Clock::time_point streamFailedAt {};
+    bool streamFailed = false; // refused by the server, not closed by us
 };
 
 AudioOutput::Backend::Backend(Source s)
@@ -80,6 +94,11 @@ AudioOutput::Backend::Backend(Source s)
     wakeEvent = api->io_new(api, wakePipe[0], PA_IO_EVENT_INPUT, &Backend::wakeCallback, this);
     tidyEvent = api->defer_new(api, &Backend::tidyCallback, this);
     api->defer_enable(tidyEvent, 0);
+    // The connection is made now, on the loop's thread, so that the first
+    // spin finds it ready rather than waiting a server's answer for it.
+    timeval now;
+    pa_gettimeofday(&now);
+    retryEvent = api->time_new(api, &now, &Backend::retryCallback, this);
     pa_threaded_mainloop_start(loop);
 }
 
@@ -94,6 +113,8 @@ AudioOutput::Backend::~Backend()
             api->io_free(wakeEvent);
         if (tidyEvent)
             api->defer_free(tidyEvent);
+        if (retryEvent)
+            api->time_free(retryEvent);
         pa_threaded_mainloop_unlock(loop);
         pa_threaded_mainloop_stop(loop);
         pa_threaded_mainloop_free(loop);
@@ -117,23 +138,49 @@ void AudioOutput::Backend::onWake()
     idleFrames = 0;
     if (stream)
         return;
-    if (context && pa_context_get_state(context) == PA_CONTEXT_READY)
-        openStream();
-    else if (!context)
-        connect();
-    // else: connecting; the stream opens once the context is ready
+    if (!context) {
+        // A server that was not there a moment ago is asked at once when a
+        // spin begins, but not for each of its ticks.
+        if (Clock::now() - connectedAt >= retryAfter)
+            connect();
+        return;
+    }
+    if (pa_context_get_state(context) != PA_CONTEXT_READY)
+        return; // connecting: the stream opens once the context is ready
+    // A server that refused the stream (no sink) is not asked again for
+    // every tick either.
+    if (streamFailed && Clock::now() - streamFailedAt < retryAfter)
+        return;
+    openStream();
+}
+
+void AudioOutput::Backend::retryCallback(pa_mainloop_api *api, pa_time_event *event, const struct timeval *, void *self)
+{
+    api->time_restart(event, nullptr);
+    auto *backend = static_cast<Backend *>(self);
+    if (!backend->context)
+        backend->connect();
+}
+
+void AudioOutput::Backend::retryLater()
+{
+    if (!retryEvent)
+        return;
+    timeval at;
+    pa_gettimeofday(&at);
+    pa_timeval_add(&at, pa_usec_t(std::chrono::duration_cast<std::chrono::microseconds>(nextRetry).count()));
+    pa_threaded_mainloop_get_api(loop)->time_restart(retryEvent, &at);
+    nextRetry = std::min<Clock::duration>(nextRetry * 2, longestRetry);
 }
 
 void AudioOutput::Backend::connect()
 {
-    // A server that was not there a moment ago is asked again only after a
-    // while: a spin's every tick would otherwise ask it.
-    if (failed && std::chrono::steady_clock::now() - failedAt < retryAfter)
-        return;
-    failed = false;
+    connectedAt = Clock::now();
     context = pa_context_new(pa_threaded_mainloop_get_api(loop), "luckywheel");
-    if (!context)
+    if (!context) {
+        retryLater();
         return;
+    }
     pa_context_set_state_callback(context, &Backend::contextCallback, this);
     // No server is started for the program: none there is no sound.
     if (pa_context_connect(context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0)
@@ -145,6 +192,8 @@ void AudioOutput::Backend::contextCallback(pa_context *c, void *self)
     auto *backend = static_cast<Backend *>(self);
     switch (pa_context_get_state(c)) {
     case PA_CONTEXT_READY:
+        backend->nextRetry = retryAfter;
+        backend->streamFailed = false;
         if (backend->wanted && !backend->stream)
             backend->openStream();
         break;
@@ -184,8 +233,16 @@ void AudioOutput::Backend::streamCallback(pa_stream *s, void *self)
 {
     auto *backend = static_cast<Backend *>(self);
     const pa_stream_state_t state = pa_stream_get_state(s);
-    if (state == PA_STREAM_FAILED || state == PA_STREAM_TERMINATED)
-        backend->closeStreamSoon(); // a device removed, a server gone
+    if (state == PA_STREAM_READY) {
+        backend->streamFailed = false;
+    } else if (state == PA_STREAM_FAILED || state == PA_STREAM_TERMINATED) {
+        // A device removed, a server gone: asked again by the next sound
+        // that comes a while later, not at once.
+        backend->streamFailed = true;
+        backend->streamFailedAt = Clock::now();
+        backend->wanted = false;
+        backend->closeStreamSoon();
+    }
 }
 
 void AudioOutput::Backend::writeCallback(pa_stream *, std::size_t bytes, void *self)
@@ -236,7 +293,7 @@ void AudioOutput::Backend::tidyCallback(pa_mainloop_api *api, pa_defer_event *ev
     if (std::exchange(backend->contextToDrop, false))
         backend->dropContext();
     // Woken again while the stream was going: a new one.
-    if (backend->wanted && !backend->stream)
+    if (backend->wanted && !backend->stream && backend->context)
         backend->onWake();
 }
 
@@ -251,16 +308,17 @@ void AudioOutput::Backend::closeStream()
     stream = nullptr;
 }
 
+// The server went, refused or never was: asked again later, by the timer
+// or by the next spin.
 void AudioOutput::Backend::dropContext()
 {
     if (!context)
         return;
-    failed = pa_context_get_state(context) != PA_CONTEXT_READY;
-    failedAt = std::chrono::steady_clock::now();
     pa_context_set_state_callback(context, nullptr, nullptr);
     pa_context_disconnect(context);
     pa_context_unref(context);
     context = nullptr;
+    retryLater();
 }
 
 AudioOutput::AudioOutput(Source source)
@@ -282,9 +340,11 @@ void AudioOutput::wake()
 #elif defined(Q_OS_WIN)
 
 // The wave-out device, fed by a thread of its own from a few short
-// buffers: each one played comes back to be filled again.
+// buffers: each one played comes back to be filled again. The device is
+// opened at once and kept open; at rest it is reset, with nothing queued.
 struct AudioOutput::Backend
 {
+    using Clock = std::chrono::steady_clock;
     static constexpr int bufferFrames = AudioOutput::rate * 10 / 1000; // 10 ms
     static constexpr int buffers = AudioOutput::aheadMs / 10 + 1;
 
@@ -293,7 +353,8 @@ struct AudioOutput::Backend
 
     void run();
     bool open();
-    void playUntilIdle();
+    // False when the device went.
+    bool playUntilIdle();
     void close();
 
     Source source;
@@ -303,8 +364,6 @@ struct AudioOutput::Backend
     HWAVEOUT device = nullptr;
     std::array<WAVEHDR, buffers> headers {};
     std::array<std::vector<int16_t>, buffers> samples;
-    std::chrono::steady_clock::time_point failedAt {};
-    bool failed = false;
     std::thread thread;
 };
 
@@ -331,19 +390,38 @@ AudioOutput::Backend::~Backend()
 
 void AudioOutput::Backend::run()
 {
+    // Opened ahead of the first spin, so that it is heard from its first
+    // tick; a device that is not there is asked again by the timer, and at
+    // once by a spin (at most once a second).
+    Clock::time_point triedAt = Clock::now();
+    Clock::duration nextRetry = retryAfter;
+    open();
     const HANDLE waits[] = { stopEvent, wakeEvent };
-    while (::WaitForMultipleObjects(2, waits, FALSE, INFINITE) == WAIT_OBJECT_0 + 1) {
-        if (failed && std::chrono::steady_clock::now() - failedAt < retryAfter)
-            continue;
-        if (!open()) {
-            failed = true;
-            failedAt = std::chrono::steady_clock::now();
-            continue;
+    for (;;) {
+        DWORD timeout = INFINITE;
+        if (!device) {
+            const auto due = triedAt + nextRetry - Clock::now();
+            timeout = DWORD(std::max<long long>(0, static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(due).count())));
         }
-        failed = false;
-        playUntilIdle();
-        close();
+        const DWORD woke = ::WaitForMultipleObjects(2, waits, FALSE, timeout);
+        if (woke != WAIT_OBJECT_0 + 1 && woke != WAIT_TIMEOUT)
+            break; // stopped
+        if (!device) {
+            if (woke == WAIT_OBJECT_0 + 1 && Clock::now() - triedAt < retryAfter)
+                continue;
+            triedAt = Clock::now();
+            if (!open()) {
+                if (woke == WAIT_TIMEOUT)
+                    nextRetry = std::min<Clock::duration>(nextRetry * 2, longestRetry);
+                continue;
+            }
+            nextRetry = retryAfter;
+        }
+        if (woke == WAIT_OBJECT_0 + 1 && !playUntilIdle())
+            close();
     }
+    if (device)
+        close();
 }
 
 bool AudioOutput::Backend::open()
@@ -370,7 +448,7 @@ bool AudioOutput::Backend::open()
     return true;
 }
 
-void AudioOutput::Backend::playUntilIdle()
+bool AudioOutput::Backend::playUntilIdle()
 {
     int idleFrames = 0;
     const HANDLE waits[] = { stopEvent, doneEvent, wakeEvent };
@@ -382,13 +460,16 @@ void AudioOutput::Backend::playUntilIdle()
             idleFrames = played ? 0 : idleFrames + bufferFrames;
             header.dwFlags &= ~DWORD(WHDR_DONE);
             if (::waveOutWrite(device, &header, sizeof(WAVEHDR)) != MMSYSERR_NOERROR)
-                return; // the device went
+                return false;
         }
-        if (idleFrames >= idleFramesBeforeClose)
-            return;
+        if (idleFrames >= idleFramesBeforeClose) {
+            // Nothing queued at rest: the device stays open, and still.
+            ::waveOutReset(device);
+            return true;
+        }
         const DWORD woke = ::WaitForMultipleObjects(3, waits, FALSE, 1000);
         if (woke == WAIT_OBJECT_0)
-            return;
+            return true;
         if (woke == WAIT_OBJECT_0 + 2)
             idleFrames = 0;
     }

@@ -6,11 +6,15 @@
 #include <memory>
 
 // A stream of sound to the system's default output, on a thread of its
-// own: mono, 16-bit, at rate. The stream opens when woken and pulls its
-// samples from the source a few milliseconds ahead of the speaker, so that
-// what the source starts is heard within a frame or two of the screen;
-// after half a second with nothing to play it closes again, and the
-// machine's audio is left alone at rest.
+// own: mono, 16-bit, at rate. The output connects to the system's sound
+// (the server, the device) as soon as it is made and stays connected, so
+// that the first spin finds it ready; one that is not there, or goes, is
+// asked again a second later, then less and less often, and at once by a
+// wake. The stream itself opens when woken and pulls its samples from the
+// source a few milliseconds ahead of the speaker, so that what the source
+// starts is heard within a frame or two of the screen; after half a second
+// with nothing to play it closes again (on Windows the device is reset,
+// nothing queued), and the machine's audio is left alone at rest.
 // - Linux and the other systems with PulseAudio (or PipeWire's PulseAudio
 //   service): its asynchronous client, never started by the program.
 // - Windows: the wave-out device of WINMM.
@@ -34,8 +38,8 @@ public:
     AudioOutput &operator=(const AudioOutput &) = delete;
 
     // Something is about to play: the stream opens if it is closed (a
-    // server that failed is asked again, at most once a second). Returns at
-    // once, from any thread.
+    // server that is not there is asked again, at most once a second).
+    // Returns at once, from any thread.
     void wake();
 
 private:

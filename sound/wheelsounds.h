@@ -11,7 +11,8 @@
 // the frame that shows it, so that the ticks slow down with the wheel, and
 // a fanfare as it stops. Nothing at rest. Played through the system's
 // output, which may not be there: then nothing is heard, and nothing else
-// changes.
+// changes. A sound the output cannot play in time (a server that does not
+// answer, a stream not open yet) is not heard at all, rather than late.
 class WheelSounds
 {
 public:
@@ -28,7 +29,7 @@ public:
     void stopped();
 
 private:
-    void play(const std::optional<SoundClip> &clip);
+    void play(const std::optional<SoundClip> &clip, SoundMixer::Clock::duration mayWait);
 
     std::optional<SoundClip> m_tick;
     std::optional<SoundClip> m_fanfare;

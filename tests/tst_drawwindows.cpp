@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "draw/drawrecord.h"
 #include "draw/drawrules.h"
+#include "draw/prizedraw.h"
 #include "draw/recordlock.h"
 #include "filesizelimit.h"
 #include "mainwindow/wheelmotion.h"
@@ -12,6 +13,8 @@
 #include "widgettestaccess.h"
 #include "workingfolder.h"
 
+#include <QAbstractItemModel>
+#include <QAbstractItemView>
 #include <QAction>
 #include <QCheckBox>
 #include <QLabel>
@@ -63,6 +66,8 @@ private slots:
     void nothingLeftRefusesTheSpin();
     void startWaitsForTheRecord();
     void recordWindowShowsTheRoundAndTakesBackTheLast();
+    void secondVoidTakesBackTheDrawBeforeTheFirst();
+    void weightsAloneSavedInAnEmptyFolderAreKeptAndRecorded();
     void recordWindowFollowsTheDrawOnlyWhileShown();
     void recordBoxShowsWhenTheRecordIsOn();
     void drawWindowsCloseWithTheWheel();
@@ -288,6 +293,97 @@ void TestDrawWindows::recordWindowShowsTheRoundAndTakesBackTheLast()
     const DrawRecord::State record = DrawRecord(QStringLiteral("jilu.csv")).read();
     QCOMPARE(record.firstBrokenLine, 0);
     QCOMPARE(record.lastDraw()->number, 1);
+}
+
+// 作废上一次 twice in a row: the second takes back the draw before the one
+// the first took back, not that one again, and both show as taken back.
+void TestDrawWindows::secondVoidTakesBackTheDrawBeforeTheFirst()
+{
+    DrawRules rules;
+    rules.quantity.fill(3);
+    QVERIFY(rules.saveTo(PrizeFile()));
+    QRandomGenerator random(33);
+    Widget w(nullptr, &random);
+    for (int i = 0; i < 3; ++i)
+        spin(w);
+    const DrawRecord::State drawn = DrawRecord(QStringLiteral("jilu.csv")).read();
+    QCOMPARE(drawn.round.size(), std::size_t(3));
+    menuAction(w, QStringLiteral("抽奖记录…"))->trigger();
+    QWidget *window = topLevel(QStringLiteral("RecordWindow"));
+    QVERIFY(window);
+    // The table by what it shows, whatever kind of view holds it.
+    const QAbstractItemModel *table = window->findChild<QAbstractItemView *>()->model();
+    const auto cell = [table](int row, int column) { return table->index(row, column).data().toString(); };
+    QTRY_COMPARE(table->rowCount(), 3);
+
+    auto *voidButton = window->findChild<QPushButton *>(QStringLiteral("pushButton_void"));
+    for (const int number : { 3, 2 }) {
+        QTRY_VERIFY(voidButton->isEnabled());
+        window->findChild<QLineEdit *>(QStringLiteral("lineEdit_reason"))->setText(QStringLiteral("误点%1").arg(number));
+        ModalSeen confirmed;
+        m_modals->answerBox(&confirmed, QMessageBox::Yes);
+        voidButton->click();
+        QVERIFY2(confirmed.text.contains(QStringLiteral("作废第 %1 次抽奖").arg(number)), qPrintable(confirmed.text));
+        QTRY_COMPARE(table->rowCount(), 3 + (4 - number));
+    }
+    // Newest first: the two voids, then the draws 3, 2 and 1.
+    QCOMPARE(cell(0, 5), QStringLiteral("作废第 2 次：误点2"));
+    QCOMPARE(cell(1, 5), QStringLiteral("作废第 3 次：误点3"));
+    for (int row = 2; row < 5; ++row)
+        QCOMPARE(cell(row, 0), QString::number(5 - row));
+    QCOMPARE(cell(2, 5), QStringLiteral("已作废"));
+    QCOMPARE(cell(3, 5), QStringLiteral("已作废"));
+    QCOMPARE(cell(4, 5), QString());
+
+    // The record, read as a restart reads it, says the same: only the first
+    // draw stands, and the prizes of the other two are back.
+    const DrawRecord::State record = DrawRecord(QStringLiteral("jilu.csv")).read();
+    QCOMPARE(record.firstBrokenLine, 0);
+    QCOMPARE(record.lastDraw()->number, 1);
+    const int first = drawn.round.front().prize;
+    const DrawOdds::Left left = PrizeDraw::leftFor(rules, record);
+    for (int k = 0; k < PrizeTable::prizeCount; ++k)
+        QCOMPARE(*left[k], k == first ? 2 : 3);
+}
+
+// Weights alone, the record box left off, saved where there is no prize
+// file yet: the file is made with the weights, and every draw is recorded.
+void TestDrawWindows::weightsAloneSavedInAnEmptyFolderAreKeptAndRecorded()
+{
+    QVERIFY(!QFile::exists(QStringLiteral("peizhi.ini")));
+    QRandomGenerator random(8);
+    auto w = std::make_unique<Widget>(nullptr, &random);
+    QWidget *rules = openRules(*w);
+    QVERIFY(rules);
+    QVERIFY(!rules->findChild<QCheckBox *>(QStringLiteral("checkBox_record"))->isChecked());
+    const QStringList weights { "1", "2", "4", "0", "0", "0", "0", "0" };
+    for (int k = 0; k < PrizeTable::prizeCount; ++k)
+        QTest::keyClicks(rules->findChild<QLineEdit *>(QStringLiteral("lineEdit_weight%1").arg(k)), weights[k]);
+    rules->findChild<QPushButton *>(QStringLiteral("pushButton_save"))->click();
+    QCOMPARE(rules->findChild<QLabel *>(QStringLiteral("label_hint"))->text(), QStringLiteral("规则已保存。"));
+    rules->close();
+
+    const DrawRules saved = DrawRules::loadFrom(PrizeFile());
+    for (int k = 0; k < PrizeTable::prizeCount; ++k) {
+        QCOMPARE(saved.weight[k], std::optional<int>(weights[k].toInt()));
+        QVERIFY(!saved.quantity[k]);
+    }
+    QVERIFY(!saved.record);
+
+    for (int i = 0; i < 3; ++i)
+        spin(*w);
+    const DrawRecord::State record = DrawRecord(QStringLiteral("jilu.csv")).read();
+    QCOMPARE(record.lastNumber, 3);
+    QCOMPARE(record.firstBrokenLine, 0);
+    for (const DrawRecord::Entry &e : record.round)
+        QVERIFY2(e.prize < 3, qPrintable(QStringLiteral("prize %1 drawn at weight 0").arg(e.prize + 1)));
+
+    // A restart keeps both.
+    w.reset();
+    Widget again(nullptr, &random);
+    spin(again);
+    QCOMPARE(DrawRecord(QStringLiteral("jilu.csv")).read().lastNumber, 4);
+    QVERIFY(DrawRules::loadFrom(PrizeFile()) == saved);
 }
 
 // Shown, the window adds a row per line; hidden, it does nothing at all as

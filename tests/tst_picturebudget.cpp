@@ -24,6 +24,15 @@ const unsigned char foundTga[] = {
     0x55, 0x45, 0x56, 0x49, 0x53, 0x49, 0x4f, 0x4e, 0x2d, 0x58, 0x46, 0x49, 0x4c, 0x45, 0x2e, 0x00,
 };
 
+// Found by fuzzing too: 48 bytes of a 4 x 4 TGA that announce a colour map
+// of 18688 entries. Qt's reader steps over the map a byte at a time past the
+// file's end, taking its entry size as two bytes: over a minute.
+const unsigned char foundColourMapTga[] = {
+    0x00, 0x01, 0x02, 0x00, 0x00, 0x00, 0x49, 0x44, 0x41, 0x54, 0x00, 0x00, 0x04, 0x00, 0x04, 0x00,
+    0x18, 0x00, 0x0a, 0xc8, 0x1e, 0x0a, 0xc8, 0x1e, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x54, 0x52,
+    0x55, 0x45, 0x56, 0x49, 0x53, 0x49, 0x4f, 0x4e, 0x2d, 0x58, 0x46, 0x49, 0x4c, 0x45, 0x2e, 0x00,
+};
+
 QByteArray le16(int v)
 {
     return QByteArray(1, char(v & 0xFF)) + char((v >> 8) & 0xFF);
@@ -179,6 +188,8 @@ void TestPictureBudget::lyingHeaderIsRefused_data()
     const QByteArray somePixels(2000, '\x10');
     QTest::newRow("TGA found by fuzzing, 64004 x 255 in 67 bytes")
         << "found.tga" << QByteArray(reinterpret_cast<const char *>(foundTga), sizeof foundTga);
+    QTest::newRow("TGA found by fuzzing, a colour map of 18688 entries in 48 bytes")
+        << "map.tga" << QByteArray(reinterpret_cast<const char *>(foundColourMapTga), sizeof foundColourMapTga);
     QTest::newRow("TGA 4000 x 4000 uncompressed, cut short")
         << "short.tga" << tgaHeader(2, 4000, 4000) + somePixels + tgaFooter();
     QTest::newRow("PNG 20000 x 20000 RGB from a 22-byte stream") << "big.png" << png(20000, 20000, deflated(zeros(4000)));

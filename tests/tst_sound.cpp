@@ -120,6 +120,9 @@ private slots:
     void clipReadsOnlyWhatItCanPlay_data();
     void clipReadsOnlyWhatItCanPlay();
     void mixerSumsWhatPlaysAndHoldsIt();
+    void mixerDropsWhatCameTooLate_data();
+    void mixerDropsWhatCameTooLate();
+    void lastTickWithTheFanfareStaysBelowFullScale();
     void choiceIsKeptInItsOwnSection_data();
     void choiceIsKeptInItsOwnSection();
     void choiceSwitchesAtOnceAndSaysWhatWasNotKept();
@@ -245,40 +248,97 @@ void TestSound::clipReadsOnlyWhatItCanPlay()
 
 void TestSound::mixerSumsWhatPlaysAndHoldsIt()
 {
-    const SoundClip loud = clipOf(std::vector<int16_t>(10, 30000));
+    const SoundClip loud = clipOf(std::vector<int16_t>(10, 20000));
     const SoundClip soft = clipOf(std::vector<int16_t>(4, -1000));
-    const SoundClip low = clipOf(std::vector<int16_t>(6, -30000));
+    const SoundClip low = clipOf(std::vector<int16_t>(6, -20000));
+    const auto wait = std::chrono::milliseconds(25);
+    const SoundMixer::Clock::time_point t0 {};
     SoundMixer mixer;
     std::vector<int16_t> out(8, 7);
-    QVERIFY(!mixer.mix(out.data(), 8));
+    QVERIFY(!mixer.mix(out.data(), 8, t0));
     QCOMPARE(out, std::vector<int16_t>(8, 0)); // silence, not what was there
 
-    mixer.start(loud);
-    mixer.start(soft);
-    QVERIFY(mixer.mix(out.data(), 6));
+    mixer.start(loud, wait, t0);
+    mixer.start(soft, wait, t0);
+    QVERIFY(mixer.mix(out.data(), 6, t0));
     QCOMPARE(std::vector<int16_t>(out.begin(), out.begin() + 6),
-             (std::vector<int16_t> { 29000, 29000, 29000, 29000, 30000, 30000 }));
+             (std::vector<int16_t> { 19000, 19000, 19000, 19000, 20000, 20000 }));
     // A clip started now is in the next samples mixed, added to the rest
-    // and held to 16 bits.
-    mixer.start(loud);
-    QVERIFY(mixer.mix(out.data(), 8));
-    QCOMPARE(out, (std::vector<int16_t> { 32767, 32767, 32767, 32767, 30000, 30000, 30000, 30000 }));
-    mixer.start(low);
-    mixer.start(low);
-    QVERIFY(mixer.mix(out.data(), 8));
-    QCOMPARE(out, (std::vector<int16_t> { -30000, -30000, -32768, -32768, -32768, -32768, 0, 0 }));
-    QVERIFY(!mixer.mix(out.data(), 8)); // all played out
+    // and held to the ceiling, well short of full scale.
+    mixer.start(loud, wait, t0);
+    QVERIFY(mixer.mix(out.data(), 8, t0));
+    const int16_t top = SoundMixer::ceiling;
+    QCOMPARE(out, (std::vector<int16_t> { top, top, top, top, 20000, 20000, 20000, 20000 }));
+    QVERIFY(dbfs(SoundMixer::ceiling) < -0.5);
+    mixer.start(low, wait, t0);
+    mixer.start(low, wait, t0);
+    QVERIFY(mixer.mix(out.data(), 8, t0));
+    QCOMPARE(out, (std::vector<int16_t> { -20000, -20000, -top, -top, -top, -top, 0, 0 }));
+    QVERIFY(!mixer.mix(out.data(), 8, t0)); // all played out
 
     // More at once than it keeps: the oldest gives way.
     const SoundClip one = clipOf(std::vector<int16_t>(2, 1));
-    mixer.start(loud);
+    mixer.start(loud, wait, t0);
     for (std::size_t k = 0; k < SoundMixer::maxPlaying; ++k)
-        mixer.start(one);
-    QVERIFY(mixer.mix(out.data(), 2));
+        mixer.start(one, wait, t0);
+    QVERIFY(mixer.mix(out.data(), 2, t0));
     QCOMPARE(out[0], int16_t(SoundMixer::maxPlaying));
-    mixer.start(loud);
+    mixer.start(loud, wait, t0);
     mixer.stopAll();
-    QVERIFY(!mixer.mix(out.data(), 8));
+    QVERIFY(!mixer.mix(out.data(), 8, t0));
+}
+
+// The output asks late, or only once its stream has opened: what waited
+// longer than it may is dropped, never played late or heaped on the rest.
+void TestSound::mixerDropsWhatCameTooLate_data()
+{
+    QTest::addColumn<int>("askedAfterMs"); // the first mix after the last start
+    QTest::addColumn<std::vector<int16_t>>("heard");
+    // Eight ticks 30 ms apart, each of which may wait 25 ms.
+    const std::vector<int16_t> lastOnly { 100, 100, 0, 0 };
+    QTest::newRow("at once") << 0 << lastOnly;
+    QTest::newRow("at the last moment") << 25 << lastOnly;
+    QTest::newRow("a moment too late") << 26 << std::vector<int16_t>(4, 0);
+    QTest::newRow("a second late") << 1000 << std::vector<int16_t>(4, 0);
+}
+
+void TestSound::mixerDropsWhatCameTooLate()
+{
+    QFETCH(int, askedAfterMs);
+    QFETCH(std::vector<int16_t>, heard);
+    using std::chrono::milliseconds;
+    const SoundClip tick = clipOf(std::vector<int16_t>(2, 100));
+    const SoundMixer::Clock::time_point t0 {};
+    SoundMixer mixer;
+    for (int k = 0; k < 8; ++k)
+        mixer.start(tick, milliseconds(25), t0 + milliseconds(30 * k));
+    std::vector<int16_t> out(4, 7);
+    const auto asked = t0 + milliseconds(30 * 7 + askedAfterMs);
+    QCOMPARE(mixer.mix(out.data(), 4, asked), heard.front() != 0);
+    QCOMPARE(out, heard);
+
+    // A clip begun in time plays to its end, however late the output asks
+    // for the rest of it.
+    const SoundClip longer = clipOf({ 1, 2, 3, 4 });
+    mixer.start(longer, milliseconds(25), asked);
+    QVERIFY(mixer.mix(out.data(), 2, asked));
+    QVERIFY(mixer.mix(out.data(), 4, asked + milliseconds(1000)));
+    QCOMPARE(out, (std::vector<int16_t> { 3, 4, 0, 0 }));
+}
+
+// The last step's tick and the fanfare start together, the one summed with
+// the other by design: together they stay as far below full scale as each.
+void TestSound::lastTickWithTheFanfareStaysBelowFullScale()
+{
+    const std::optional<SoundClip> tick = SoundClip::fromResource(QStringLiteral(":/sounds/tick.wav"));
+    const std::optional<SoundClip> fanfare = SoundClip::fromResource(QStringLiteral(":/sounds/fanfare.wav"));
+    QVERIFY(tick && fanfare);
+    SoundMixer mixer;
+    mixer.start(*tick, std::chrono::milliseconds(25));
+    mixer.start(*fanfare, std::chrono::milliseconds(250));
+    std::vector<int16_t> out(std::size_t(fanfare->frames()));
+    QVERIFY(mixer.mix(out.data(), fanfare->frames()));
+    QVERIFY2(dbfs(peak(out)) < -3.0, qPrintable(QString::number(dbfs(peak(out)))));
 }
 
 void TestSound::choiceIsKeptInItsOwnSection_data()

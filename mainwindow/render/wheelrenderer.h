@@ -157,9 +157,14 @@ private:
     // The artwork frames are drawn layer by layer from: decoded, and scaled
     // for the last window drawn so. It is held only while frames are drawn
     // that way, and goes when a frame cache comes in.
+    // A constructor of its own rather than member initializers: clang does
+    // not count a nested struct with those as default-constructible inside
+    // its enclosing class, which std::optional::emplace() asks.
     struct Layering
     {
-        WheelScene::Decoded decoded = WheelScene::decoded();
+        Layering() : decoded(WheelScene::decoded()) {}
+
+        WheelScene::Decoded decoded;
         QSize window;
         WheelScene scaled;
     };

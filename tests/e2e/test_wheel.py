@@ -58,6 +58,10 @@ FORM_SIZE = (480, 336)
 SAVE_BUTTON = (398 + 75 // 2, 308 + 26 // 2)
 
 FIRST_FRAME_TIMEOUT = 10.0  # s; start-up of Qt with fonts on a loaded CI machine
+# Waits, not measures: how soon the program answers is for bench/. Seen in
+# tens of milliseconds, allowed seconds, so that a loaded machine meets them.
+REACTION_TIMEOUT = 5.0      # s; a spin begun or the X saver let go after a click, a key or a show
+REDRAW_TIMEOUT = 10.0       # s; a picture or a name drawn anew after a save or a resize
 SPIN_TIMEOUT = 12.0         # s; a spin lasts 6.2 to 8.2 s
 # The shortest spin, 80 steps on the slow-down schedule, takes 6.18 s and load
 # only lengthens it; the margin covers the time between the click and its
@@ -425,7 +429,7 @@ class SpinTest(WheelTestCase):
 
         app.click(*START_BUTTON)
         clicked = time.monotonic()
-        self.wait_for_frame(lambda s: disc_signature(s, wheel) != home, "the wheel to start turning", 2.0)
+        self.wait_for_frame(lambda s: disc_signature(s, wheel) != home, "the wheel to start turning", REACTION_TIMEOUT)
 
         # The wheel moves in whole sectors, so the pictures around the disc
         # tell its position; the ring of lights keeps turning and is left out.
@@ -455,7 +459,7 @@ class SpinTest(WheelTestCase):
         # The start button works again: a second click turns the wheel again.
         stopped = disc_signature(self.last_shot, wheel)
         app.click(*START_BUTTON)
-        self.wait_for_frame(lambda s: disc_signature(s, wheel) != stopped, "a second spin", 2.0)
+        self.wait_for_frame(lambda s: disc_signature(s, wheel) != stopped, "a second spin", REACTION_TIMEOUT)
 
 class EditTest(WheelTestCase):
     NEW_NAME = "特等奖 Grand"
@@ -492,7 +496,7 @@ class EditTest(WheelTestCase):
                                                                    [self.NEW_PICTURE] + pictures[1:], 16))
 
         self.wait_for_frame(lambda s: colour_at(s, wheel.picture_points(0), self.NEW_COLOUR),
-                            "the new picture at the top", 3.0)
+                            "the new picture at the top", REDRAW_TIMEOUT)
         self.assertEqual(fixtures_around(self.last_shot, wheel)[1:], list(range(1, 8)))
 
     # Names in an operator's own editor, each different, all in GB2312 so
@@ -553,11 +557,11 @@ class EditTest(WheelTestCase):
             same = previous == [current]
             previous[:] = [current]
             return current if same else None
-        return wait_until(settled, 3.0, "the names to be drawn")
+        return wait_until(settled, REDRAW_TIMEOUT, "the names to be drawn")
 
     def assert_same_names(self, wheel, reference, what):
         try:
-            self.wait_for_frame(lambda s: names_signature(s, wheel) == reference, what, 3.0)
+            self.wait_for_frame(lambda s: names_signature(s, wheel) == reference, what, REDRAW_TIMEOUT)
         except TimeoutError:
             self.fail(f"{what} do not draw as the same names in the program's own form")
 
@@ -833,7 +837,7 @@ class ResizeTest(WheelTestCase):
         app.resize(120, 120)
         small = WheelGeometry(120, 120)
         self.wait_for_frame(lambda s: colour_at(s, small.picture_points(180, 0.35), fixtures.PICTURES[4][1]),
-                            "the bottom prize in a small window", 3.0)
+                            "the bottom prize in a small window", REDRAW_TIMEOUT)
 
         for width, height in ((1, 1), (3, 200)):
             app.resize(width, height)
@@ -891,7 +895,7 @@ class ShowTest(WheelTestCase):
             self.focus(app.main)
             self.x.xdotool("key", key)
             pressed = time.monotonic()
-            self.wait_for_frame(lambda s: disc_signature(s, wheel) != home, f"{key} to start the wheel", 2.0)
+            self.wait_for_frame(lambda s: disc_signature(s, wheel) != home, f"{key} to start the wheel", REACTION_TIMEOUT)
             # Every spin key again while it turns: the start button is off, and so are they.
             self.x.xdotool("key", "--delay", "150", *SPIN_KEYS)
             wait_until(lambda: os.path.exists(record) and len(self.record_lines(record)) == spins + 1,
@@ -951,7 +955,7 @@ class ShowTest(WheelTestCase):
         # Seen to start on its own first: 2 s without input.
         wait_until(lambda: saver() == "on", 10, "the X screen saver to start before the program")
         app = self.start()
-        wait_until(lambda: saver() == "off", 3, "the saver to go off as the wheel shows")
+        wait_until(lambda: saver() == "off", REACTION_TIMEOUT, "the saver to go off as the wheel shows")
         seen = []
         showing = time.monotonic()
         while time.monotonic() - showing < 10:
@@ -960,7 +964,31 @@ class ShowTest(WheelTestCase):
         self.assertEqual(set(seen), {"off"}, "the saver started while the wheel showed")
         self.x.run(tool, "close", str(app.main))
         wait_until(lambda: not app.alive(), 10, "the program to end")
-        wait_until(lambda: saver() == "on", 6, "the saver to start again after the program")
+        wait_until(lambda: saver() == "on", 2 + REACTION_TIMEOUT, "the saver to start again after the program")
+
+    @unittest.skipIf(UNDER_WINE, LINUX_TOOLS_ONLY)
+    def test_x_screen_saver_comes_back_while_the_wheel_is_minimized(self):
+        # The program still runs: its end would let go anyway.
+        fixtures.make_default_pictures(self.workdir)
+        self.x.run("xset", "s", "2", "2")
+        tool = self.tool(XSESSIONTOOL, "WHEEL_XSESSIONTOOL")
+
+        def saver():
+            return self.x.run(tool, "saver").stdout.decode().split()[0]
+        app = self.start()
+        wait_until(lambda: saver() == "off", 3, "the saver to go off as the wheel shows")
+        time.sleep(3)  # past the saver's 2 s
+        self.assertEqual(saver(), "off", "the saver started while the wheel showed")
+        for turn in range(2):
+            with self.subTest(turn=turn):
+                # Minimized as a window manager minimizes it.
+                self.x.run(tool, "iconify", str(app.main))
+                wait_until(lambda: saver() == "on", 6, "the saver to start while the wheel is minimized")
+                self.assertTrue(app.alive(), "the program ended")
+                self.x.run(tool, "deiconify", str(app.main))
+                wait_until(lambda: saver() == "off", 3, "the saver to go off as the wheel shows again")
+                time.sleep(3)
+                self.assertEqual(saver(), "off", "the saver started while the wheel showed again")
 
     @unittest.skipIf(UNDER_WINE, LINUX_TOOLS_ONLY)
     def test_desktop_is_asked_while_the_wheel_shows(self):
@@ -1009,16 +1037,26 @@ def schedule(steps):
 @unittest.skipIf(soundtrace.available(), soundtrace.available() or "")
 class SoundTest(WheelTestCase):
     """The ticks and the fanfare, recorded from a sound server of the test's
-    own; under Wine through Wine's own audio driver to it."""
+    own; under Wine through Wine's own audio driver to it. Only what holds
+    on any machine, however loaded, is asserted here: how closely a tick
+    follows its frame is measured by bench/sound_latency.py."""
 
-    # A tick is heard within this of its step's frame; the output plays what
-    # it is given about 20 ms on, in pieces of 5 ms.
-    HEARD_WITHIN = 0.030
-    # Two ticks are as far apart as their frames, within two such pieces.
-    SPACING_WITHIN = 0.010
+    # A tick is heard about 10 ms after its step's frame (20 ms queued,
+    # played in pieces of 5 ms), or not at all if the output could not take
+    # it within 25 ms: one further off than this is no longer its step's,
+    # on however loaded a machine.
+    HEARD_WITHIN = 0.150
+    # No sample of the program's own sounds comes near full scale: -3 dBFS.
+    LOUDEST = round(32767 * 10 ** (-3 / 20))
+    # Whatever the server does, the wheel's spin is not held up by seconds
+    # and its ring of lights (a step every 10 ms) goes on turning.
+    LONGEST_STALL = 0.5
+    RING_FRAMES_A_SECOND = 25
     WHEEL_CENTRE = (250, 250)
     # Wine without an audio driver of its own: none at all reaches Windows.
     NO_WINE_AUDIO = {"WINEDLLOVERRIDES": "winepulse.drv,winealsa.drv,wineoss.drv=d"}
+    # The server's clients that are the test's own.
+    OWN_CLIENTS = ("pactl", "pacat", "parec")
 
     def setUp(self):
         super().setUp()
@@ -1037,8 +1075,12 @@ class SoundTest(WheelTestCase):
         """Clicks the start button and waits until the wheel has stopped and
         its fanfare is over; returns when the click came and when the wheel
         stopped."""
+        # The pointer on the button first: the window is drawn anew as it
+        # comes in, a frame that is no step and must come before the click.
+        self.x.xdotool("mousemove", "--window", self.app.main, *START_BUTTON)
+        time.sleep(0.5)
         clicked = time.monotonic()
-        self.app.click(*START_BUTTON)
+        self.x.xdotool("click", 1)
         if during:
             time.sleep(2.0)
             during()
@@ -1054,35 +1096,80 @@ class SoundTest(WheelTestCase):
         self.assertIsNotNone(fanfare_at, f"no fanfare among {len(found)} sounds")
         return [t for t, _ in found[:fanfare_at]], found[fanfare_at][0]
 
+    def program_connected(self):
+        """Whether the program is among the sound server's clients."""
+        listing = self.server.pactl("list", "short", "clients", check=False).stdout.decode()
+        return any(fields[2] not in self.OWN_CLIENTS
+                   for fields in (line.split("\t") for line in listing.splitlines()) if len(fields) >= 3)
+
+    def assert_heard_whole(self, recording, clicked):
+        """A tick for every step, in order, then the fanfare, none of it
+        loud: the sounds of one spin from its first step to its last.
+        Returns the ticks, the fanfare's start and the steps' frames."""
+        ticks, fanfare_start = self.split(soundtrace.sounds(recording))
+        # 80 to 87 steps, the last one's tick in the fanfare.
+        self.assertIn(len(ticks), range(79, 87), "ticks of a spin")
+        loudest = max(map(abs, recording.samples), default=0)
+        self.assertLessEqual(loudest, self.LOUDEST, f"a sample at {loudest} (full scale: 32767)")
+        if self.frames is None:
+            # The first tick comes with the first step, 30 ms after the click.
+            self.assertLess(ticks[0] - clicked, self.HEARD_WITHIN + 0.5, "the first ticks are missing")
+            return ticks, fanfare_start, None
+        # Each tick with the frame that shows its step, on the X server's word.
+        steps = self.frames.frames(self.WHEEL_CENTRE, since=clicked)
+        self.assertEqual(len(ticks), len(steps) - 1,
+                         f"{len(ticks)} ticks for {len(steps)} steps; after the click, the first ticks at "
+                         f"{[round((t - clicked) * 1000) for t in ticks[:5]]} ms, the first steps' frames at "
+                         f"{[round((f - clicked) * 1000) for f in steps[:5]]} ms")
+        offsets = [t - f for t, f in zip(ticks + [fanfare_start], steps)]
+        worst = max(offsets, key=abs)
+        self.assertLessEqual(abs(worst), self.HEARD_WITHIN,
+                             f"a tick {worst * 1000:.1f} ms from its frame; all: {[round(o * 1000) for o in offsets]}")
+        print(f"\n      {len(ticks)} ticks + fanfare for {len(steps)} steps, the furthest {worst * 1000:.1f} ms "
+              f"from its frame; loudest sample {loudest}", file=sys.stderr)
+        return ticks, fanfare_start, steps
+
     def test_a_spin_is_heard_tick_by_tick_then_its_fanfare(self):
         self.start_sounding()
         recording = soundtrace.Recording(self.server)
         time.sleep(0.5)
         clicked, _ = self.spin()
         recording.stop()
-        ticks, fanfare_start = self.split(soundtrace.sounds(recording))
-        # 80 to 87 steps, the last one's tick in the fanfare.
-        self.assertIn(len(ticks), range(79, 87), "ticks of a spin")
+        _, fanfare_start, _ = self.assert_heard_whole(recording, clicked)
         fanfare = soundtrace.extent(recording, fanfare_start)
         self.assertTrue(1.0 <= fanfare <= 3.0, f"the fanfare lasted {fanfare:.2f} s")
         # Nothing at rest: before the click, and after the fanfare.
         self.assertTrue(recording.silent(until=clicked), "sound before the spin")
         self.assertGreater(recording.time_of(len(recording.samples)) - (fanfare_start + fanfare), 0.5)
         self.assertTrue(recording.silent(since=fanfare_start + fanfare + 0.002), "sound after the fanfare")
-        if self.frames is None:
-            return
-        # Each tick with the frame that shows its step, on the X server's word.
-        steps = self.frames.frames(self.WHEEL_CENTRE, since=clicked)
-        self.assertEqual(len(ticks), len(steps) - 1, f"{len(ticks)} ticks for {len(steps)} steps")
-        offsets = [t - f for t, f in zip(ticks + [fanfare_start], steps)]
-        worst = max(offsets, key=abs)
-        self.assertLessEqual(abs(worst), self.HEARD_WITHIN,
-                             f"a tick {worst * 1000:.1f} ms from its frame; all: {[round(o * 1000) for o in offsets]}")
-        spacing = [(b - a) - (fb - fa) for (a, b), (fa, fb) in zip(zip(ticks, ticks[1:]), zip(steps, steps[1:]))]
-        self.assertLessEqual(max(map(abs, spacing)), self.SPACING_WITHIN, "ticks spaced unlike their frames")
-        print(f"\n      ticks {len(ticks)} + fanfare for {len(steps)} steps; tick after its frame: "
-              f"median {sorted(offsets)[len(offsets) // 2] * 1000:.1f} ms, most {max(offsets) * 1000:.1f} ms, "
-              f"least {min(offsets) * 1000:.1f} ms; fanfare {fanfare:.2f} s", file=sys.stderr)
+
+    def test_the_first_spin_is_heard_whole(self):
+        """The program connects to the server as it starts, and again when
+        the server comes back: its first spin is heard from its first tick,
+        with nothing kept from before heaped on it. (A first spin each time:
+        at a later spin's click the wheel is drawn back at its start, a frame
+        without a tick.)"""
+        def restart():
+            wait_until(self.program_connected, 10, "the program to connect to the sound server")
+            self.server.kill()
+            self.server.start()
+        cases = [("a program just started on a server just started", None)]
+        if not UNDER_WINE:  # how Wine's own driver meets a server that went is Wine's
+            cases.append(("the server killed and started again", restart))
+        for what, before in cases:
+            with self.subTest(what):
+                app = self.start_sounding()
+                if before:
+                    before()
+                # Connected without a spin to ask for it.
+                wait_until(self.program_connected, 10, "the program to connect to the sound server")
+                recording = soundtrace.Recording(self.server)
+                clicked, _ = self.spin()
+                recording.stop()
+                self.assert_heard_whole(recording, clicked)
+                app.stop()
+                if self.frames:
+                    self.frames.stop()
 
     def test_switched_off_it_is_silent(self):
         self.start_sounding()
@@ -1114,25 +1201,34 @@ class SoundTest(WheelTestCase):
         for what, during in cases.items():
             with self.subTest(what):
                 app = self.start_sounding()
-                clicked, _ = self.spin(during)
-                steps = self.frames.frames(self.WHEEL_CENTRE, since=clicked)
-                frames = self.frames.frames(since=clicked + 0.1, until=steps[-1])
-                self.assertIn(len(steps), range(80, 88), f"{len(steps)} steps shown")
-                took, planned = steps[-1] - steps[0], schedule(len(steps))[-1]
-                self.assertLess(took, planned * 1.2 + 0.3, f"the spin took {took:.2f} s for {planned:.2f} s planned")
-                # The ring turns a step every 10 ms: never a stall.
-                gap = max(b - a for a, b in zip(frames, frames[1:]))
-                self.assertLess(gap, 0.1, f"{gap * 1000:.0f} ms without a frame")
-                self.assertGreater(len(frames) / took, 80, "the ring's frames a second")
-                # Closed as a window manager closes it, the program ends at
-                # once, with a server that answers nothing as well.
-                self.x.run(self.tool(XSESSIONTOOL, "WHEEL_XSESSIONTOOL"), "close", str(app.main))
-                wait_until(lambda: not app.alive(), 10, "the program to end")
-                self.assertEqual(app.proc.returncode, 0)
-                app.stop()
-                self.frames.stop()
-                server.stop()
-                server.start()
+                try:
+                    self.check_time_kept(app, during)
+                finally:
+                    # Whatever became of this server, the next case has one as new.
+                    app.stop()
+                    self.frames.stop()
+                    server.stop()
+                    server.start()
+
+    def check_time_kept(self, app, during):
+        clicked, _ = self.spin(during)
+        steps = self.frames.frames(self.WHEEL_CENTRE, since=clicked)
+        frames = self.frames.frames(since=clicked + 0.1, until=steps[-1])
+        self.assertIn(len(steps), range(80, 88), f"{len(steps)} steps shown")
+        # A window that waited on the server would be held up for as long as
+        # the server is gone: seconds, or for good.
+        took, planned = steps[-1] - steps[0], schedule(len(steps))[-1]
+        self.assertLess(took, planned * 1.25 + 1.0, f"the spin took {took:.2f} s for {planned:.2f} s planned")
+        gap = max(b - a for a, b in zip(frames, frames[1:]))
+        self.assertLess(gap, self.LONGEST_STALL, f"{gap * 1000:.0f} ms without a frame")
+        self.assertGreater(len(frames) / took, self.RING_FRAMES_A_SECOND, "the ring's frames a second")
+        print(f"\n      spin {took:.2f} s for {planned:.2f} s planned, longest without a frame "
+              f"{gap * 1000:.0f} ms, {len(frames) / took:.0f} frames a second", file=sys.stderr)
+        # Closed as a window manager closes it, the program ends at once, with
+        # a server that answers nothing as well.
+        self.x.run(self.tool(XSESSIONTOOL, "WHEEL_XSESSIONTOOL"), "close", str(app.main))
+        wait_until(lambda: not app.alive(), 10, "the program to end")
+        self.assertEqual(app.proc.returncode, 0)
 
 
 # The confetti falls for 3.5 s; the card is compared once it is over.

@@ -6,6 +6,11 @@
 //   xsessiontool close WID    asks the window to close as a window manager
 //                             does (WM_DELETE_WINDOW), which xdotool cannot
 //                             without a window manager
+//   xsessiontool iconify WID  minimizes the window as a window manager does
+//                             (unmapped, its WM_STATE iconic), which no
+//                             request of xdotool does without one
+//   xsessiontool deiconify WID
+//                             and brings it back (mapped, WM_STATE normal)
 //   xsessiontool damage WID   prints, until it is stopped, a line for each
 //                             rectangle of the window the X server is sent:
 //                             "MS X Y W H", MS on the monotonic clock (that
@@ -31,7 +36,7 @@ xcb_atom_t atom(xcb_connection_t *c, const char *name)
 {
     xcb_intern_atom_reply_t *reply =
         xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr);
-    const xcb_atom_t a = reply ? reply->atom : XCB_ATOM_NONE;
+    const xcb_atom_t a = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
     std::free(reply);
     return a;
 }
@@ -69,6 +74,28 @@ int close(xcb_connection_t *c, xcb_window_t window)
         std::fprintf(stderr, "no window %u\n", window);
         std::free(error);
         return 1;
+    }
+    return 0;
+}
+
+// ICCCM's states of a top-level window, which its toolkit watches WM_STATE for.
+constexpr uint32_t normalState = 1;
+constexpr uint32_t iconicState = 3;
+
+int setState(xcb_connection_t *c, xcb_window_t window, uint32_t state)
+{
+    const xcb_atom_t wmState = atom(c, "WM_STATE");
+    const uint32_t value[2] = { state, XCB_NONE }; // the state, and no icon window
+    const xcb_void_cookie_t mapping = state == iconicState ? xcb_unmap_window_checked(c, window)
+                                                           : xcb_map_window_checked(c, window);
+    const xcb_void_cookie_t property =
+        xcb_change_property_checked(c, XCB_PROP_MODE_REPLACE, window, wmState, wmState, 32, 2, value);
+    for (const xcb_void_cookie_t cookie : { mapping, property }) {
+        if (xcb_generic_error_t *error = xcb_request_check(c, cookie)) {
+            std::fprintf(stderr, "no window %u\n", window);
+            std::free(error);
+            return 1;
+        }
     }
     return 0;
 }
@@ -143,8 +170,9 @@ int clipboard(xcb_connection_t *c, const xcb_screen_t *screen)
 int main(int argc, char **argv)
 {
     const std::string command = argc > 1 ? argv[1] : "";
-    if (command != "saver" && command != "clipboard" && !((command == "close" || command == "damage") && argc > 2)) {
-        std::fprintf(stderr, "usage: xsessiontool saver | clipboard | close WINDOW-ID | damage WINDOW-ID\n");
+    const bool onWindow = command == "close" || command == "iconify" || command == "deiconify" || command == "damage";
+    if (command != "saver" && command != "clipboard" && !(onWindow && argc > 2)) {
+        std::fprintf(stderr, "usage: xsessiontool saver | clipboard | close | iconify | deiconify | damage WINDOW-ID\n");
         return 2;
     }
     int screenNumber = 0;
@@ -156,10 +184,13 @@ int main(int argc, char **argv)
     xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(c));
     for (int k = 0; k < screenNumber; ++k)
         xcb_screen_next(&screens);
-    const int result = command == "saver"   ? saver(c, screens.data->root)
+    const xcb_window_t window = onWindow ? static_cast<xcb_window_t>(std::strtoul(argv[2], nullptr, 0)) : XCB_NONE;
+    const int result = command == "saver" ? saver(c, screens.data->root)
         : command == "clipboard"          ? clipboard(c, screens.data)
-        : command == "close"              ? close(c, static_cast<xcb_window_t>(std::strtoul(argv[2], nullptr, 0)))
-                                          : damage(c, static_cast<xcb_window_t>(std::strtoul(argv[2], nullptr, 0)));
+        : command == "close"              ? close(c, window)
+        : command == "iconify"            ? setState(c, window, iconicState)
+        : command == "deiconify"          ? setState(c, window, normalState)
+                                          : damage(c, window);
     xcb_disconnect(c);
     return result;
 }
