@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QStorageInfo>
 #include <QSettings>
 #include <QTemporaryFile>
 #include <QVariant>
@@ -290,6 +291,18 @@ bool PrizeFile::normaliseInPlace(const QString &path)
     return file.seek(0) && file.write(normal) == normal.size() && file.resize(normal.size()) && file.flush();
 }
 
+namespace {
+
+// Full, or as good as: less room than a prize file takes.
+bool diskIsFull(const QString &folder)
+{
+    const QStorageInfo storage(folder);
+    return storage.isValid() && storage.isReady() && storage.bytesAvailable() >= 0
+        && storage.bytesAvailable() < 64 * 1024;
+}
+
+} // namespace
+
 QString PrizeFile::reason(Failure failure) const
 {
     // What stands at the path says more than the step that failed.
@@ -308,7 +321,8 @@ QString PrizeFile::reason(Failure failure) const
     case Failure::Permissions:
         return QStringLiteral("新文件无法沿用原有文件的权限");
     case Failure::Write:
-        return QStringLiteral("磁盘空间不足，文件未能完整写入");
+        return diskIsFull(info.absolutePath()) ? QStringLiteral("磁盘空间不足，文件未能完整写入")
+                                               : QStringLiteral("文件未能完整写入（磁盘仍有空间，写入或读回时出错）");
     case Failure::Replace:
         break;
     }

@@ -566,9 +566,10 @@ void TestForm::failedSaveKeepsEverything_data()
 {
     QTest::addColumn<WriteFault>("fault");
     QTest::addColumn<QString>("reason");
-    const QString diskFull = QStringLiteral("磁盘空间不足，文件未能完整写入");
-    QTest::newRow("disk full") << WriteFault::FileSizeLimit << diskFull;
-    QTest::newRow("disk full at the first save") << WriteFault::FileSizeLimitFirstSave << diskFull;
+    // A limit on the file's size, not a full disk: the disk still has room.
+    const QString cutShort = QStringLiteral("文件未能完整写入（磁盘仍有空间，写入或读回时出错）");
+    QTest::newRow("disk full") << WriteFault::FileSizeLimit << cutShort;
+    QTest::newRow("disk full at the first save") << WriteFault::FileSizeLimitFirstSave << cutShort;
     QTest::newRow("working folder removed")
         << WriteFault::FolderRemoved << QStringLiteral("文件所在的文件夹不存在（可能已被删除或移走）");
     QTest::newRow("folder at the file path")

@@ -4,6 +4,7 @@
 #include "draw/drawrules.h"
 #include "prizes/prizefile.h"
 #include "readonlyfolder.h"
+#include "smalldisk.h"
 #include "testfiles.h"
 #include "workingfolder.h"
 
@@ -121,6 +122,7 @@ private slots:
     void saveOverAPipeNeverWaitsOnIt();
     void saveKeepsPermissionsAndFollowsLinks();
     void saveGoesOnWhereNoPermissionsAreKept();
+    void saveOnAFullDiskSaysSo();
     void newFileTakesTheUmask_data();
     void newFileTakesTheUmask();
     void failedSaveIsReportedAndKeepsOldFile_data();
@@ -721,6 +723,30 @@ void TestPrizeFile::saveGoesOnWhereNoPermissionsAreKept()
 #endif
 }
 
+// Only a disk that is full is reported as full (a write cut short by a
+// limit on file sizes says the disk still has room, above).
+void TestPrizeFile::saveOnAFullDiskSaysSo()
+{
+    const QString folder = m_dir->filePath(QStringLiteral("disk"));
+    const SmallDisk disk(folder, 256 * 1024);
+    if (!disk.available())
+        QSKIP("a file system of the test's own needs root on Linux");
+    const QString ini = QDir(folder).filePath(QStringLiteral("peizhi.ini"));
+    QVERIFY(PrizeFile(ini).save(numbered(QStringLiteral("n"), QStringLiteral("p")), QStringLiteral("9")));
+    const QByteArray before = TestFiles::read(ini);
+    {
+        QFile filler(QDir(folder).filePath(QStringLiteral("filler")));
+        QVERIFY(filler.open(QIODevice::WriteOnly));
+        const QByteArray block(4096, 'x');
+        while (filler.write(block) == block.size() && filler.flush()) {
+        }
+    }
+    QString error;
+    QVERIFY(!PrizeFile(ini).save(numbered(QStringLiteral("m"), QStringLiteral("q")), QStringLiteral("9"), &error));
+    QCOMPARE(error, QStringLiteral("磁盘空间不足，文件未能完整写入"));
+    QCOMPARE(TestFiles::read(ini), before);
+}
+
 void TestPrizeFile::newFileTakesTheUmask_data()
 {
     QTest::addColumn<int>("mask");
@@ -760,15 +786,16 @@ void TestPrizeFile::failedSaveIsReportedAndKeepsOldFile_data()
     QTest::addColumn<QStringList>("filesAfter");
     QTest::addColumn<QString>("reason");
     const QStringList prizeFile { QStringLiteral("peizhi.ini") };
-    const QString diskFull = QStringLiteral("磁盘空间不足，文件未能完整写入");
-    QTest::newRow("no space left for the new file") << "over" << 16 << prizeFile << diskFull;
-    QTest::newRow("room for a copy of the old file, not for the new values") << "over" << 1024 << prizeFile << diskFull;
+    // A limit on the file's size, not a full disk: the disk still has room.
+    const QString cutShort = QStringLiteral("文件未能完整写入（磁盘仍有空间，写入或读回时出错）");
+    QTest::newRow("no space left for the new file") << "over" << 16 << prizeFile << cutShort;
+    QTest::newRow("room for a copy of the old file, not for the new values") << "over" << 1024 << prizeFile << cutShort;
     // The settings class writes a lock file beside the file first; its
     // process id, program, host and boot names take well under 1 KiB.
     QTest::newRow("no space for the first file, nor for the settings' lock")
-        << "first" << 16 << QStringList() << diskFull;
+        << "first" << 16 << QStringList() << cutShort;
     QTest::newRow("no space for the first file, but for the settings' lock")
-        << "first" << 1024 << QStringList() << diskFull;
+        << "first" << 1024 << QStringList() << cutShort;
     QTest::newRow("a file stands where the folder must be")
         << "nofolder" << 0 << QStringList { QStringLiteral("gone") }
         << QStringLiteral("文件所在的文件夹不存在（可能已被删除或移走）");
