@@ -1371,8 +1371,11 @@ class CardTest(WheelTestCase):
         self.focus(window)
         self.x.xdotool("key", "Escape")
         wait_until(lambda: window not in app.windows(), 5, "the record window to close on Esc")
-        wait_until(lambda: self.x.xdotool("getwindowfocus", check=False) == str(app.main), 5,
-                   "the keys back with the wheel")
+        # Under Wine with no window manager the X focus stays where Wine puts
+        # it whatever the program activates: the keys' return is Linux's to see.
+        if not UNDER_WINE:
+            wait_until(lambda: self.x.xdotool("getwindowfocus", check=False) == str(app.main), 5,
+                       "the keys back with the wheel")
 
     def open_record_window(self):
         app = self.app

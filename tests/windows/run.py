@@ -166,8 +166,9 @@ def read(path):
 
 
 def replay_fuzz_inputs(wine, exe, args, out_dir):
-    """The inputs the fuzz target once broke on, and its seeds; 1 when one fails."""
-    log = os.path.join(out_dir, "fuzz_prizes_replay.txt")
+    """The inputs a fuzz target once broke on, and its seeds; 1 when one fails."""
+    name = os.path.splitext(os.path.basename(exe))[0]
+    log = os.path.join(out_dir, name + ".txt")
     with open(log, "wb") as out:
         proc = subprocess.Popen([wine.binary, exe] + args, env=dict(wine.env, QT_QPA_PLATFORM="offscreen"),
                                 stdout=out, stderr=subprocess.STDOUT, cwd=os.path.dirname(exe))
@@ -181,7 +182,7 @@ def replay_fuzz_inputs(wine, exe, args, out_dir):
             proc.wait()
     done = re.search(r"^(\d+) inputs replayed", read(log), re.M)
     ok = done and int(done.group(1)) > 0 and "cannot read" not in read(log)
-    print(f"  {'fuzz_prizes_replay':24} " + (f"replayed {done.group(1)} inputs" if ok else "FAILED: " + read(log)[-800:]))
+    print(f"  {name:24} " + (f"replayed {done.group(1)} inputs" if ok else "FAILED: " + read(log)[-800:]))
     return 0 if ok else 1
 
 
@@ -190,14 +191,16 @@ def unit_tests(wine, build, only=None):
     out_dir = tempfile.mkdtemp(prefix="wheel-wine-unit-")
     programs = [(exe, None) for exe in sorted(glob.glob(os.path.join(build, "tests", "tst_*.exe")))]
     fuzz = os.path.join(ROOT, "tests", "fuzz")
-    programs.append((os.path.join(build, "tests", "fuzz", "fuzz_prizes_replay.exe"),
-                     [wine.windows_path(os.path.join(fuzz, "seeds")), wine.windows_path(os.path.join(fuzz, "regressions"))]))
+    # Each fuzz target's seeds and regressions, in folders of its own.
+    for target in ("prizes", "record", "sections"):
+        programs.append((os.path.join(build, "tests", "fuzz", f"fuzz_{target}_replay.exe"),
+                         [wine.windows_path(os.path.join(fuzz, kind, target)) for kind in ("seeds", "regressions")]))
     failures = 0
     for exe, args in programs:
         name = os.path.splitext(os.path.basename(exe))[0]
         if only is not None and name not in only:
             continue
-        if name == "fuzz_prizes_replay":
+        if name.startswith("fuzz_"):
             failures += replay_fuzz_inputs(wine, exe, args, out_dir)
             continue
         passed, failed, skipped, skips, stopped, processes, notes = run_unit_test(wine, exe, out_dir)
