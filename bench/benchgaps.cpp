@@ -34,35 +34,6 @@ constexpr int startupMs = 3000;
 constexpr int spinMs = 6000;
 constexpr int saveMs = 3000;
 
-struct Phase
-{
-    int frames = 0;
-    qint64 longestGap = 0;
-    qint64 longestPaint = 0;
-};
-
-Phase phaseOf(const std::vector<qint64> &frames, const std::vector<qint64> &paints, qint64 from, qint64 to)
-{
-    Phase p;
-    qint64 previous = -1;
-    for (std::size_t i = 0; i < frames.size(); ++i) {
-        const qint64 t = frames[i];
-        if (t < from || t > to) {
-            if (t <= from)
-                previous = t;
-            continue;
-        }
-        ++p.frames;
-        p.longestPaint = std::max(p.longestPaint, paints[i]);
-        if (previous >= 0)
-            p.longestGap = std::max(p.longestGap, t - previous);
-        previous = t;
-    }
-    if (previous >= 0)
-        p.longestGap = std::max(p.longestGap, to - previous); // no frame until the phase's end
-    return p;
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -114,7 +85,7 @@ int main(int argc, char **argv)
                    { "spin", spinStart, saveStart },
                    { "save", saveStart, end } };
     for (const auto &ph : phases) {
-        const Phase p = phaseOf(frameClock.frames, frameClock.paints, ph.from, ph.to);
+        const FrameClock::Phase p = frameClock.phase(ph.from, ph.to);
         out << ph.name << ": " << p.frames << " frames in " << (ph.to - ph.from) << " ms, longest gap "
             << p.longestGap << " ms, longest paint " << p.longestPaint << " ms\n";
     }

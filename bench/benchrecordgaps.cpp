@@ -44,35 +44,6 @@
 
 namespace {
 
-struct Phase
-{
-    int frames = 0;
-    qint64 longestGap = 0;
-    qint64 longestPaint = 0;
-};
-
-Phase phaseOf(const std::vector<qint64> &frames, const std::vector<qint64> &paints, qint64 from, qint64 to)
-{
-    Phase p;
-    qint64 previous = -1;
-    for (std::size_t i = 0; i < frames.size(); ++i) {
-        const qint64 t = frames[i];
-        if (t < from || t > to) {
-            if (t <= from)
-                previous = t;
-            continue;
-        }
-        ++p.frames;
-        p.longestPaint = std::max(p.longestPaint, paints[i]);
-        if (previous >= 0)
-            p.longestGap = std::max(p.longestGap, t - previous);
-        previous = t;
-    }
-    if (previous >= 0)
-        p.longestGap = std::max(p.longestGap, to - previous); // no frame until the phase's end
-    return p;
-}
-
 // One round of lines draws, a void now and then, as the program writes them.
 bool writeRecord(int lines)
 {
@@ -198,7 +169,7 @@ int main(int argc, char **argv)
         ++round;
         waitFor(500);
         const qint64 to = clock.elapsed();
-        const Phase p = phaseOf(frameClock.frames, frameClock.paints, from, to);
+        const FrameClock::Phase p = frameClock.phase(from, to);
         out << "  " << p.frames << " frames in " << (to - from) << " ms, longest gap " << p.longestGap
             << " ms, longest paint " << p.longestPaint << " ms\n";
         out.flush();

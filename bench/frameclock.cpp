@@ -6,6 +6,8 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <algorithm>
+
 bool FrameClock::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::Expose && firstExposed < 0 && qobject_cast<QWindow *>(watched))
@@ -28,4 +30,26 @@ bool FrameClock::eventFilter(QObject *watched, QEvent *event)
         return true;
     }
     return false;
+}
+
+FrameClock::Phase FrameClock::phase(qint64 from, qint64 to) const
+{
+    Phase p;
+    qint64 previous = -1;
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+        const qint64 t = frames[i];
+        if (t < from || t > to) {
+            if (t <= from)
+                previous = t;
+            continue;
+        }
+        ++p.frames;
+        p.longestPaint = std::max(p.longestPaint, paints[i]);
+        if (previous >= 0)
+            p.longestGap = std::max(p.longestGap, t - previous);
+        previous = t;
+    }
+    if (previous >= 0)
+        p.longestGap = std::max(p.longestGap, to - previous); // no frame until the phase's end
+    return p;
 }

@@ -23,7 +23,17 @@ public:
         QSize size;
     };
 
+    // The frames finished between two moments, ms since start.
+    struct Phase
+    {
+        int frames = 0;
+        qint64 longestGap = 0; // counted to the phase's end where no frame came before it
+        qint64 longestPaint = 0;
+    };
+
     explicit FrameClock(const QElapsedTimer &clock) : m_clock(clock) {}
+
+    Phase phase(qint64 from, qint64 to) const;
 
     std::vector<qint64> frames; // ms since start at which each frame was finished
     std::vector<qint64> paints; // ms each frame took to paint
