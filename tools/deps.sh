@@ -27,6 +27,7 @@ packages=(
     fonts-wqy-microhei        # a CJK font, so the Chinese texts do not render as empty boxes
     pkgconf libxcb-screensaver0-dev # the X server's screen saver, held off while the wheel shows
     libpulse-dev              # the wheel's sounds, through PulseAudio or PipeWire's PulseAudio service
+    libminizip-dev libxlsxwriter-dev # the participants' .xlsx read (its zip), the winners' list written
 )
 if [[ -n "$test" && -z "$windows" ]]; then
     packages+=(
@@ -39,6 +40,7 @@ if [[ -n "$test" && -z "$windows" ]]; then
         libxcb-damage0-dev                      # when each frame reached the X server, beside the sound
         desktop-file-utils dpkg-dev lintian file fakeroot
         clang libclang-rt-dev                   # sanitizers and the fuzz target; the runtime matches the default clang
+        python3-openpyxl                        # a second, independent .xlsx writer and reader for the list's tests
     )
 fi
 if [[ -n "$windows" ]]; then
