@@ -19,6 +19,8 @@ const std::vector<PresenterKeys::Binding> &PresenterKeys::bindings()
         { QKeySequence(Qt::Key_PageUp), Command::Back },
         { QKeySequence(Qt::Key_Left), Command::Back },
         { QKeySequence(Qt::Key_Up), Command::Back },
+        { QKeySequence(Qt::Key_B), Command::Absent },
+        { QKeySequence(Qt::Key_Period), Command::Absent },
     };
     return table;
 }

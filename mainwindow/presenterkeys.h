@@ -12,7 +12,9 @@
 // its blank button "." or B. Forward spins, as the start button does;
 // F5 and F11 bring the show up full screen, Esc takes it down. Back shows
 // the last winner's card again (where there is one): a wheel cannot go back.
-// Blank does nothing: a blank screen would hide the draw.
+// Blank says the winner on the card is not here (未到场), where the card's
+// winner was drawn from the list; otherwise it does nothing: a blank screen
+// would hide the draw.
 class PresenterKeys
 {
 public:
@@ -21,7 +23,8 @@ public:
         ToggleFullScreen, // into full screen, or out
         EnterFullScreen,
         LeaveFullScreen,
-        Back, // the last winner's card again
+        Back,   // the last winner's card again
+        Absent, // the card's winner is not here
     };
 
     struct Binding

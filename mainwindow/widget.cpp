@@ -128,6 +128,10 @@ void Widget::setupKeys()
             connect(shortcut, &QShortcut::activated, m_card,
                     [this] { m_card->takesKey(PresenterKeys::Command::Back, m_counters.spinning); });
             break;
+        case PresenterKeys::Command::Absent:
+            connect(shortcut, &QShortcut::activated, m_card,
+                    [this] { m_card->takesKey(PresenterKeys::Command::Absent, m_counters.spinning); });
+            break;
         case PresenterKeys::Command::ToggleFullScreen:
             break;
         }

@@ -10,6 +10,8 @@ CardKeys::Action CardKeys::actionFor(PresenterKeys::Command command, State state
         return state.cardShown ? Action::CloseCard : Action::AsEver;
     case Command::Back:
         return !state.cardShown && state.lastCard && !state.spinning ? Action::ShowLastCard : Action::Nothing;
+    case Command::Absent:
+        return state.cardShown && state.absentOffered ? Action::MarkAbsent : Action::Nothing;
     case Command::ToggleFullScreen:
     case Command::EnterFullScreen:
         return Action::AsEver;

@@ -7,6 +7,8 @@
 // closes the card and spins: with the card up, the clicker's forward keys
 // and Esc close it, and only the next forward key spins. The back key
 // (PageUp, Left, Up) shows the last card again while the wheel stands.
+// The blank key (B, ".") says the card's winner is not here, on a card
+// whose winner the list gave, and does nothing anywhere else.
 class CardKeys
 {
 public:
@@ -14,6 +16,7 @@ public:
         AsEver,    // the key's own command (a spin, full screen)
         CloseCard,
         ShowLastCard,
+        MarkAbsent, // the draw shown taken back: its winner is not here
         Nothing,
     };
 
@@ -21,7 +24,8 @@ public:
     {
         bool cardShown = false;
         bool lastCard = false; // there is a card to show again
-        bool spinning = false;
+        bool spinning = false; // or the names rolling before a spin
+        bool absentOffered = false; // the card shown has a winner from the list
     };
 
     static Action actionFor(PresenterKeys::Command command, State state);

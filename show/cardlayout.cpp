@@ -161,7 +161,14 @@ QStringList CardLayout::joinPieces(const QStringList &pieces, const QFont &font,
     return fitted;
 }
 
-CardLayout::CardLayout(QSize window, const QFont &family, const QString &name, const QStringList &proofPieces)
+const QString &CardLayout::detailGap()
+{
+    static const QString text = QStringLiteral("  ");
+    return text;
+}
+
+CardLayout::CardLayout(QSize window, const QFont &family, const QString &name, const QStringList &proofPieces,
+                       const std::optional<Participant> &winner)
 {
     const int w = std::max(window.width(), 1);
     const int h = std::max(window.height(), 1);
@@ -181,7 +188,10 @@ CardLayout::CardLayout(QSize window, const QFont &family, const QString &name, c
     // size allowed on as many lines as it takes.
     const int smallest = int(std::ceil(nameShare * h));
     const int largest = std::max(smallest, int(std::lround(largestNameShare * h)));
-    for (int size = largest;;) {
+    // Two names on the card start smaller, so that the picture keeps its
+    // room in a window taller than wide.
+    const int sharedLargest = winner ? std::max(smallest, int(std::lround(sharedNameShare * h))) : largest;
+    for (int size = sharedLargest;;) {
         m_nameFont = sized(family, size, true);
         m_nameLines = breakLines(name, m_nameFont, measured);
         if (m_nameLines.size() <= 2 || size <= smallest)
@@ -194,9 +204,41 @@ CardLayout::CardLayout(QSize window, const QFont &family, const QString &name, c
         return int(std::ceil(lineHeight(QFontMetricsF(font)) * std::max<int>(1, m_nameLines.size())));
     };
     int nameHeight = heightOf(m_nameFont);
+
+    int winnerHeight = int(std::lround(0.07 * h));
+    if (winner) {
+        // The winner's name as the prize's: the largest on two lines, and
+        // a name longer than half the card even so (a paragraph typed on
+        // the card) smaller still, never cut.
+        const QString detail = winner->detail.simplified();
+        const int half = (cardHeight - 2 * pad - titleHeight) / 2;
+        for (int size = sharedLargest;;) {
+            m_winnerFont = sized(family, size, true);
+            m_winnerLines = breakLines(winner->name, m_winnerFont, measured);
+            m_detailFont = sized(family, std::min(size, int(std::lround(detailShare * h))), false);
+            const QFontMetricsF names(m_winnerFont);
+            const QFontMetricsF details(m_detailFont);
+            m_detailLines.clear();
+            m_detailBeside = !detail.isEmpty() && !m_winnerLines.isEmpty()
+                && widthOf(names, m_winnerLines.last()) + widthOf(details, detailGap() + detail) <= measured;
+            if (m_detailBeside)
+                m_detailLines = QStringList { detail };
+            else if (!detail.isEmpty())
+                m_detailLines = breakLines(detail, m_detailFont, measured);
+            const int below = m_detailBeside ? 0 : int(m_detailLines.size());
+            winnerHeight = int(std::ceil(lineHeight(names) * std::max<int>(1, m_winnerLines.size())
+                                         + lineHeight(details) * below));
+            if (size <= smallestProofPixels || (winnerHeight <= half && (m_winnerLines.size() <= 2 || size <= smallest)))
+                break;
+            size = size > smallest ? std::max(smallest, size - std::max(1, size / 40))
+                                   : std::max(smallestProofPixels, size * 9 / 10);
+        }
+    }
+    const int winnerBlock = winner ? winnerHeight : 0;
+
     // A name longer than the card holds even so (a paragraph typed as a
     // name) goes smaller still rather than be cut; the proof keeps a share.
-    const int nameRoom = cardHeight - 2 * pad - titleHeight - int(std::lround(0.12 * h));
+    const int nameRoom = cardHeight - 2 * pad - titleHeight - winnerBlock - int(std::lround(0.12 * h));
     for (int size = m_nameFont.pixelSize(); nameHeight > nameRoom && size > smallestProofPixels;) {
         size = std::max(smallestProofPixels, size * 9 / 10);
         m_nameFont = sized(family, size, true);
@@ -204,7 +246,6 @@ CardLayout::CardLayout(QSize window, const QFont &family, const QString &name, c
         nameHeight = heightOf(m_nameFont);
     }
 
-    int winnerHeight = int(std::lround(0.07 * h));
     const int innerHeight = cardHeight - 2 * pad;
 
     // The proof as large as its share, smaller where the card is short of
@@ -226,7 +267,9 @@ CardLayout::CardLayout(QSize window, const QFont &family, const QString &name, c
         const int over = titleHeight + nameHeight + winnerHeight + proofHeight + 4 * gap - innerHeight;
         const int fromGaps = std::min(over, 4 * gap);
         gap -= (fromGaps + 3) / 4;
-        winnerHeight = std::max(0, winnerHeight - (over - fromGaps));
+        // A winner's name set there stays whole.
+        if (!winner)
+            winnerHeight = std::max(0, winnerHeight - (over - fromGaps));
     }
     pictureSide = std::min(pictureSide, innerWidth);
 
@@ -237,11 +280,17 @@ CardLayout::CardLayout(QSize window, const QFont &family, const QString &name, c
     const int left = m_card.left() + pad;
     m_title = QRect(left, y, innerWidth, titleHeight);
     y += titleHeight + gap;
+    if (winner) {
+        m_winner = QRect(left, y, innerWidth, winnerHeight);
+        y += winnerHeight + gap;
+    }
     m_picture = QRect(m_card.left() + (cardWidth - pictureSide) / 2, y, pictureSide, pictureSide);
     y += pictureSide + gap;
     m_name = QRect(left, y, innerWidth, nameHeight);
     y += nameHeight + gap;
-    m_winner = QRect(left, y, innerWidth, winnerHeight);
-    y += winnerHeight + gap;
+    if (!winner) {
+        m_winner = QRect(left, y, innerWidth, winnerHeight);
+        y += winnerHeight + gap;
+    }
     m_proof = QRect(left, y, innerWidth, proofHeight);
 }

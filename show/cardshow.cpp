@@ -43,7 +43,11 @@ CardShow::CardShow(QWidget &window, PrizeDraw &draw, const PrizeFile &file)
     window.addAction(m_entry);
     connect(&draw, &PrizeDraw::written, this, &CardShow::onWritten);
     connect(&draw, &PrizeDraw::changed, this, &CardShow::onDrawChanged);
-    connect(m_card, &WinnerCard::closedByClick, this, [this] { m_closedByClick.start(); });
+    connect(m_card, &WinnerCard::closedByClick, this, [this] {
+        m_closedByClick.start();
+        takeName();
+    });
+    connect(m_card, &WinnerCard::absentClicked, this, &CardShow::markAbsent);
     // The second press of a double-click that closed the card would take
     // the wheel into full screen, or out.
     window.installEventFilter(this);
@@ -90,13 +94,20 @@ void CardShow::onDrawChanged()
         m_last.reset();
 }
 
-void CardShow::spinStarting(int prize, const QString &name, const QString &picture)
+void CardShow::spinStarting(int prize, const QString &name, const QString &picture,
+                            const std::optional<Participant> &winner, bool masked)
 {
+    // A spin started with the mouse while the card shows: what was typed
+    // on it is kept all the same.
+    takeName();
     m_awaitingLine = false;
     m_coming = WinnerCard::Content();
     m_coming.prize = prize;
     m_coming.name = name;
     m_coming.picture = picture;
+    m_coming.winner = winner;
+    m_coming.listed = winner.has_value();
+    m_coming.masked = masked;
     if (chanceTold(m_draw.rules()))
         m_coming.proof.chance = m_draw.odds().chance(prize);
     if (on())
@@ -141,6 +152,7 @@ bool CardShow::takesKey(PresenterKeys::Command command, bool spinning)
     state.cardShown = isShown();
     state.lastCard = m_last.has_value() && on();
     state.spinning = spinning;
+    state.absentOffered = isShown() && m_card->content().absentOffered();
     switch (CardKeys::actionFor(command, state)) {
     case CardKeys::Action::AsEver:
         return false;
@@ -150,6 +162,9 @@ bool CardShow::takesKey(PresenterKeys::Command command, bool spinning)
     case CardKeys::Action::ShowLastCard:
         m_card->present(*m_last);
         return true;
+    case CardKeys::Action::MarkAbsent:
+        markAbsent();
+        return true;
     case CardKeys::Action::Nothing:
         return true;
     }
@@ -158,7 +173,29 @@ bool CardShow::takesKey(PresenterKeys::Command command, bool spinning)
 
 void CardShow::close()
 {
+    if (!isShown())
+        return;
     m_card->hide();
+    takeName();
+}
+
+// The name typed on the card of the last draw, once, as the card closes;
+// the card shown again names the winner.
+void CardShow::takeName()
+{
+    const QString name = m_card->typedName();
+    if (name.isEmpty() || !m_last || m_last->winner || m_last->proof.number != m_card->content().proof.number)
+        return;
+    m_last->winner = Participant { name, QString() };
+    emit winnerNamed(name);
+}
+
+void CardShow::markAbsent()
+{
+    if (!isShown() || !m_card->content().absentOffered())
+        return;
+    m_card->hide();
+    emit absentAsked();
 }
 
 bool CardShow::eventFilter(QObject *watched, QEvent *event)

@@ -5,6 +5,8 @@
 #include "show/showchoice.h"
 #include "show/winnercard.h"
 
+#include "participants/participant.h"
+
 #include <QElapsedTimer>
 #include <QObject>
 
@@ -22,6 +24,13 @@ class QWidget;
 // wheel's menu (kept in the prize file's [show]); with nothing set, never.
 // Keys go to the card first while it shows (CardKeys); voiding the draw
 // shown closes its card.
+//
+// The card names the winner where the spin's start gave one (drawn from the
+// list), masked where asked, and offers 未到场 for them (the button, the
+// blank key): absentAsked(), and the card closes. A draw in the record
+// without a winner gets a field for the winner's name: what was typed in it
+// when the card closes, any way it closes, comes out as winnerNamed(), and
+// the card shown again names them.
 class CardShow : public QObject
 {
     Q_OBJECT
@@ -33,13 +42,21 @@ public:
     bool isShown() const { return m_card->isVisible(); }
     WinnerCard &card() { return *m_card; }
 
-    // A spin began that stops on prize: its chance now, before it counts.
-    void spinStarting(int prize, const QString &name, const QString &picture);
+    // A spin began that stops on prize: its chance now, before it counts;
+    // winner, where the draw gave one from the list, shown masked where asked.
+    void spinStarting(int prize, const QString &name, const QString &picture,
+                      const std::optional<Participant> &winner = std::nullopt, bool masked = false);
     // The spin stopped; recorded: its line is on its way to the record.
     void stopped(bool recorded);
     // A key of the window's: true where it was the card's.
     bool takesKey(PresenterKeys::Command command, bool spinning);
     void close();
+
+signals:
+    // The host typed the winner's name on the card of the last draw.
+    void winnerNamed(const QString &name);
+    // The winner on the card is not here: the draw is to be taken back.
+    void absentAsked();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -49,6 +66,8 @@ private:
     void onWritten(bool ok, const QString &what, const QString &reason, bool kept);
     void onDrawChanged();
     void present(const WinnerCard::Content &content);
+    void takeName();
+    void markAbsent();
 
     QWidget &m_window;
     PrizeDraw &m_draw;

@@ -2,12 +2,16 @@
 #include "show/winnercard.h"
 
 #include "mainwindow/render/labelfont.h"
+#include "show/namemask.h"
 
 #include <QEvent>
+#include <QFontMetrics>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPushButton>
 #include <QRandomGenerator>
 
 #include <cmath>
@@ -21,6 +25,10 @@ const QColor titleColour(200, 16, 46);
 const QColor nameColour(43, 27, 0);
 const QColor proofColour(80, 64, 40);
 const QColor unwrittenColour(200, 16, 46);
+const QColor detailColour(110, 88, 52);
+
+// Longer than any name a list holds; a paragraph pasted in goes no further.
+constexpr int nameFieldLength = 100;
 
 constexpr int flakeCount = 70;
 const QRgb confettiColours[] = { qRgb(230, 57, 70), qRgb(255, 183, 3), qRgb(42, 157, 143),
@@ -28,10 +36,43 @@ const QRgb confettiColours[] = { qRgb(230, 57, 70), qRgb(255, 183, 3), qRgb(42, 
 
 } // namespace
 
+const QString &WinnerCard::absentKeyText()
+{
+    static const QString text = QStringLiteral("B");
+    return text;
+}
+
+std::optional<Participant> WinnerCard::Content::shownWinner() const
+{
+    if (!winner)
+        return std::nullopt;
+    return NameMask::shown(*winner, masked);
+}
+
 WinnerCard::WinnerCard(QWidget &window)
     : QWidget(&window)
     , m_window(window)
+    , m_nameField(new QLineEdit(this))
+    , m_absent(new QPushButton(QStringLiteral("未到场（%1）").arg(absentKeyText()), this))
 {
+    m_nameField->setObjectName(QStringLiteral("lineEdit_winner"));
+    m_nameField->setPlaceholderText(QStringLiteral("中奖人姓名（可不填）"));
+    m_nameField->setAlignment(Qt::AlignCenter);
+    m_nameField->setMaxLength(nameFieldLength);
+    // Typed into only once clicked: until then the keys are the clicker's.
+    m_nameField->setFocusPolicy(Qt::ClickFocus);
+    m_nameField->setStyleSheet(QStringLiteral("QLineEdit { background: white; color: %1; border: 2px solid %2; border-radius: 4px; }")
+                                   .arg(nameColour.name(), frame.name()));
+    m_nameField->hide();
+    m_absent->setObjectName(QStringLiteral("pushButton_absent"));
+    // Never the focus: Space and Enter are the clicker's, not a press of it.
+    m_absent->setFocusPolicy(Qt::NoFocus);
+    m_absent->setCursor(Qt::PointingHandCursor);
+    m_absent->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: 2px solid %3; border-radius: 4px; padding: 2px 8px; }"
+                                           "QPushButton:pressed { background: %3; }")
+                                .arg(paper.name(), titleColour.name(), frame.name()));
+    m_absent->hide();
+    connect(m_absent, &QPushButton::clicked, this, &WinnerCard::absentClicked);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::NoFocus);
     hide();
@@ -62,7 +103,8 @@ QFont WinnerCard::family()
 
 CardLayout WinnerCard::layoutFor(QSize window, const Content &content)
 {
-    return CardLayout(window, family(), content.name, content.proof.pieces());
+    const QString prize = content.winner ? QStringLiteral("获得 %1").arg(content.name) : content.name;
+    return CardLayout(window, family(), prize, content.proof.pieces(), content.shownWinner());
 }
 
 int WinnerCard::pictureSide(const CardLayout &layout) const
@@ -77,8 +119,19 @@ void WinnerCard::prepare(const Content &content)
         m_pictures.picture(content.picture, pictureSide(layout));
 }
 
+QString WinnerCard::typedName() const
+{
+    return m_content.namable() ? m_nameField->text().simplified() : QString();
+}
+
 void WinnerCard::present(const Content &content)
 {
+    if (m_content.namable() && content.namable() && content.proof.number == m_content.proof.number
+        && content.proof.check == m_content.proof.check) {
+        // The same draw shown again: what was typed stays.
+    } else {
+        m_nameField->clear();
+    }
     m_content = content;
     m_since.start();
     m_lastConfetti = QRegion();
@@ -112,7 +165,41 @@ void WinnerCard::follow()
     QPainter painter(&m_drawn);
     painter.translate(-m_layout->card().topLeft());
     paintCard(painter, *m_layout, m_content, picture);
+    placeControls();
     update();
+}
+
+// The name field in the winner's room, 未到场 in the card's top right
+// corner inside its frame; both sized with the window.
+void WinnerCard::placeControls()
+{
+    const QPoint origin = m_layout->card().topLeft();
+    const QRect room = m_layout->winner().translated(-origin);
+    const bool field = m_content.namable() && room.height() >= 12;
+    if (field) {
+        const int h = std::max(12, room.height() * 4 / 5);
+        const int w = std::min(room.width(), std::max(room.width() * 3 / 5, 6 * h));
+        QFont font = family();
+        font.setPixelSize(std::max(8, h / 2));
+        m_nameField->setFont(font);
+        m_nameField->setGeometry(room.left() + (room.width() - w) / 2, room.top() + (room.height() - h) / 2, w, h);
+    }
+    m_nameField->setVisible(field);
+    if (!field && m_nameField->hasFocus())
+        m_nameField->clearFocus();
+
+    const bool absent = m_content.absentOffered();
+    if (absent) {
+        QFont font = family();
+        font.setPixelSize(std::max(11, int(std::lround(0.028 * m_window.height()))));
+        m_absent->setFont(font);
+        const QFontMetrics metrics(font);
+        const int w = metrics.horizontalAdvance(m_absent->text()) + metrics.height() + 4;
+        const int h = metrics.height() * 3 / 2 + 4;
+        const int inset = 3 * std::max(2, height() / 90) + 2;
+        m_absent->setGeometry(width() - inset - w, inset, w, h);
+    }
+    m_absent->setVisible(absent);
 }
 
 void WinnerCard::onPictureReady(const QString &path)
@@ -132,6 +219,8 @@ void WinnerCard::paintCard(QPainter &painter, const CardLayout &layout, const Co
     painter.setFont(layout.titleFont());
     painter.setPen(titleColour);
     painter.drawText(layout.title(), Qt::AlignCenter, QStringLiteral("恭喜"));
+    if (content.winner)
+        drawWinner(painter, layout);
     if (!picture.isNull() && !layout.picture().isEmpty()) {
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
         painter.drawImage(QRectF(layout.picture()), picture);
@@ -162,6 +251,42 @@ void WinnerCard::drawLines(QPainter &painter, const QRect &place, const QStringL
     for (int k = 0; k < lines.size(); ++k) {
         const QRect line(place.left(), place.top() + place.height() * k / count, place.width(), place.height() / count);
         painter.drawText(line, Qt::AlignCenter, lines.at(k));
+    }
+}
+
+// The winner's lines, the detail smaller on the last of them or on lines
+// of its own below, each line centred.
+void WinnerCard::drawWinner(QPainter &painter, const CardLayout &layout)
+{
+    const QFontMetricsF names(layout.winnerFont());
+    const QFontMetricsF details(layout.detailFont());
+    const double nameLine = std::max(names.height(), names.lineSpacing()) + 1;
+    const double detailLine = std::max(details.height(), details.lineSpacing()) + 1;
+    const QRect place = layout.winner();
+    double y = place.top();
+    const QStringList &lines = layout.winnerLines();
+    for (int k = 0; k < lines.size(); ++k, y += nameLine) {
+        const bool withDetail = layout.detailBeside() && k + 1 == lines.size();
+        const QString detail = withDetail ? CardLayout::detailGap() + layout.detailLines().value(0) : QString();
+        const double nameWidth = names.horizontalAdvance(lines.at(k));
+        const double detailWidth = withDetail ? details.horizontalAdvance(detail) : 0.0;
+        const double left = place.left() + (place.width() - nameWidth - detailWidth) / 2;
+        painter.setFont(layout.winnerFont());
+        painter.setPen(nameColour);
+        painter.drawText(QRectF(left, y, nameWidth + 1, nameLine), Qt::AlignLeft | Qt::AlignVCenter, lines.at(k));
+        if (withDetail) {
+            painter.setFont(layout.detailFont());
+            painter.setPen(detailColour);
+            painter.drawText(QRectF(left + nameWidth, y, detailWidth + 1, nameLine), Qt::AlignLeft | Qt::AlignVCenter, detail);
+        }
+    }
+    if (layout.detailBeside())
+        return;
+    painter.setFont(layout.detailFont());
+    painter.setPen(detailColour);
+    for (const QString &line : layout.detailLines()) {
+        painter.drawText(QRectF(place.left(), y, place.width(), detailLine), Qt::AlignCenter, line);
+        y += detailLine;
     }
 }
 

@@ -13,6 +13,9 @@
 #include <optional>
 #include <vector>
 
+class QLineEdit;
+class QPushButton;
+
 // The winner's card, over the wheel in its window: 恭喜, the prize's picture
 // and name large, the proof small at the foot, and confetti falling over it
 // for a few seconds. A child of the wheel window, so that it shows where the
@@ -20,6 +23,12 @@
 // draw the wheel under it. A left click closes it. The picture comes from a
 // cache of the card's own, decoded off the window's thread; the card is
 // drawn once into an image and blitted from there.
+//
+// With a winner: 恭喜 NAME 获得 PRIZE, the detail beside the name, masked
+// where asked; a winner drawn from the list gets a 未到场 button. A draw in
+// the record without one (no list) gets a field in the winner's room where
+// the host may type the name before the card closes; the field takes the
+// keys only once it is clicked, so that the clicker's keys go on as ever.
 class WinnerCard : public QWidget
 {
     Q_OBJECT
@@ -31,7 +40,20 @@ public:
         QString name;
         QString picture; // the picture file's path
         CardProof proof;
+        std::optional<Participant> winner; // who won, where known
+        bool listed = false; // the winner was drawn from the list (未到场 takes the draw back)
+        bool masked = false; // 隐去部分姓名
+
+        // The winner as the card shows them.
+        std::optional<Participant> shownWinner() const;
+        // The host may type the winner's name: a draw in the record, nobody named.
+        bool namable() const { return !winner && proof.line == CardProof::Line::Written; }
+        bool absentOffered() const { return winner && listed; }
     };
+
+    // The key that says the winner is not here, as the button tells it:
+    // the presenter clicker's blank button sends B or ".".
+    static const QString &absentKeyText();
 
     // How long the confetti falls, in ms, and the frames' interval.
     static constexpr int celebrationMs = 3500;
@@ -44,6 +66,9 @@ public:
     // Shows content over the whole window, the confetti from its start.
     void present(const Content &content);
     const Content &content() const { return m_content; }
+    // What the host typed in the name field, simplified; empty where the
+    // card has no field.
+    QString typedName() const;
     bool celebrating() const { return m_celebration.isActive(); }
 
     // The card as the window shows it once the confetti is over, at its
@@ -54,6 +79,8 @@ public:
 
 signals:
     void closedByClick();
+    // 未到场 clicked.
+    void absentClicked();
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -74,7 +101,9 @@ private:
 
     static void drawPaper(QPainter &painter, const QRect &card);
     static void drawLines(QPainter &painter, const QRect &place, const QStringList &lines);
+    static void drawWinner(QPainter &painter, const CardLayout &layout);
     void follow();
+    void placeControls();
     void onConfetti();
     void onPictureReady(const QString &path);
     QRegion confettiRegion() const;
@@ -91,4 +120,6 @@ private:
     QTimer m_celebration;
     QElapsedTimer m_since;
     QRegion m_lastConfetti;
+    QLineEdit *m_nameField;    // a child: the winner's name typed, without a list
+    QPushButton *m_absent;     // a child: 未到场
 };

@@ -12,6 +12,8 @@
 #include "show/cardkeys.h"
 #include "show/cardlayout.h"
 #include "show/cardproof.h"
+#include "show/cardshow.h"
+#include "show/namemask.h"
 #include "show/operatorscreen.h"
 #include "show/showchoice.h"
 #include "show/winnercard.h"
@@ -24,6 +26,7 @@
 #include <QFileInfo>
 #include <QFontMetricsF>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QScreen>
@@ -80,6 +83,34 @@ QStringList lastLine(const QString &path)
     return QString::fromUtf8(lines.last().trimmed()).split(QLatin1Char(','));
 }
 
+// Typed as a keyboard types it: Chinese characters as text without a key
+// code of their own (as an input method hands them over).
+void type(QWidget *to, const QString &text)
+{
+    for (const QChar c : text) {
+        if (c.unicode() < 0x80) {
+            QTest::keyClick(to, c.toLatin1());
+        } else {
+            QTest::sendKeyEvent(QTest::Press, to, Qt::Key_unknown, QString(c), Qt::NoModifier);
+            QTest::sendKeyEvent(QTest::Release, to, Qt::Key_unknown, QString(c), Qt::NoModifier);
+        }
+    }
+}
+
+CardShow *showOf(Widget &w)
+{
+    return w.findChild<CardShow *>();
+}
+
+// A spin started with a winner from the list: the card told of it as the
+// window tells it at a start.
+void startWithWinner(Widget &w, const Participant &winner, bool masked)
+{
+    press(w, Qt::Key_PageDown);
+    QVERIFY(WidgetTestAccess::spinTimer(w).isActive());
+    showOf(w)->spinStarting(0, QStringLiteral("一等奖"), QString(), winner, masked);
+}
+
 // The proof of a written draw with a chance, as long as the card's gets.
 CardProof longProof()
 {
@@ -104,6 +135,8 @@ private slots:
 
     void nameIsLargeAndNeverCut_data();
     void nameIsLargeAndNeverCut();
+    void winnersNameNeverCut_data();
+    void winnersNameNeverCut();
     void proofIsTheRecordsLine();
     void proofOfADrawNotWritten();
     void keysTable_data();
@@ -115,6 +148,9 @@ private slots:
     void switchedOffShowsNone();
     void nothingSetShowsNoneAndWritesNothing();
     void cardWithoutRecord();
+    void cardNamesTheListsWinner_data();
+    void cardNamesTheListsWinner();
+    void nameTypedOnTheCard();
     void escapeClosesTheOperatorsWindows();
     void operatorsWindowsOnTheOtherScreen();
 
@@ -552,6 +588,244 @@ void TestCard::cardWithoutRecord()
     QCOMPARE(proof.line, CardProof::Line::None);
     QCOMPARE(proof.pieces().size(), 1); // the time alone
     QVERIFY(!QFile::exists(QStringLiteral("jilu.csv")));
+    // Nothing to name a winner in.
+    QVERIFY(!cardOf(*w)->findChild<QLineEdit *>(QStringLiteral("lineEdit_winner"))->isVisible());
+}
+
+// With a winner: the winner's name under 恭喜 as large as a prize's name
+// and never cut, the detail beside it or below, masked where asked; then
+// the picture, 获得 and the prize, the proof, one below the other.
+void TestCard::winnersNameNeverCut_data()
+{
+    QTest::addColumn<QSize>("window");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("detail");
+    QTest::addColumn<bool>("masked");
+    // Names that crowd a small card: smaller type and picture, never cut.
+    QTest::addColumn<bool>("crowded");
+    const QList<QSize> sizes = { QSize(500, 500), QSize(1920, 1080), QSize(3840, 2160), QSize(333, 617) };
+    for (const QSize &size : sizes) {
+        const bool small = size.width() <= 500;
+        const auto row = [&](const char *what, const QString &name, const QString &detail, bool masked, bool crowded) {
+            QTest::addRow("%dx%d %s", size.width(), size.height(), what) << size << name << detail << masked << crowded;
+        };
+        row("two characters", QStringLiteral("张三"), QString(), false, false);
+        row("with a staff number", QStringLiteral("张小三"), QStringLiteral("1001"), false, false);
+        row("masked phone", QStringLiteral("欧阳小明"), QStringLiteral("销售部 13812345678"), true, false);
+        row("long Latin name", QStringLiteral("Alexandria Ocasio-Cortez Montgomery"), QStringLiteral("市场部华东区销售二组"),
+            false, small);
+        row("long detail", QStringLiteral("李四"), QStringLiteral("华东区销售二组第三小队 副队长 兼 团建委员会委员"), false,
+            small);
+        row("typed paragraph", QStringLiteral("很长的名字").repeated(20), QString(), false, true);
+    }
+}
+
+void TestCard::winnersNameNeverCut()
+{
+    QFETCH(QSize, window);
+    QFETCH(QString, name);
+    QFETCH(QString, detail);
+    QFETCH(bool, masked);
+    QFETCH(bool, crowded);
+    WinnerCard::Content content;
+    content.name = QStringLiteral("iPhone 16 Pro Max 256GB");
+    content.proof = longProof();
+    content.winner = Participant { name, detail };
+    content.masked = masked;
+    const Participant shown = *content.shownWinner();
+    QCOMPARE(shown, masked ? NameMask::participant(*content.winner) : *content.winner);
+    const CardLayout layout = WinnerCard::layoutFor(window, content);
+
+    QString joined = layout.winnerLines().join(QString()).remove(QLatin1Char(' '));
+    QCOMPARE(joined, QString(shown.name).remove(QLatin1Char(' ')));
+    QCOMPARE(layout.detailLines().join(QString()).remove(QLatin1Char(' ')), QString(shown.detail).remove(QLatin1Char(' ')));
+    if (!crowded)
+        QVERIFY(layout.winnerFont().pixelSize() >= CardLayout::nameShare * window.height());
+    QVERIFY(layout.nameLines().join(QString()).startsWith(QStringLiteral("获得")));
+
+    // Every line within the winner's place, the detail beside the last
+    // name's line only where both fit on it.
+    const QFontMetricsF names(layout.winnerFont());
+    const QFontMetricsF details(layout.detailFont());
+    for (const QString &line : layout.winnerLines())
+        QVERIFY2(names.horizontalAdvance(line) <= layout.winner().width(), qPrintable(line));
+    if (layout.detailBeside())
+        QVERIFY(names.horizontalAdvance(layout.winnerLines().last())
+                    + details.horizontalAdvance(CardLayout::detailGap() + layout.detailLines().first())
+                <= layout.winner().width());
+    else
+        for (const QString &line : layout.detailLines())
+            QVERIFY2(details.horizontalAdvance(line) <= layout.winner().width(), qPrintable(line));
+    const int below = layout.detailBeside() ? 0 : int(layout.detailLines().size());
+    QVERIFY(names.height() * layout.winnerLines().size() + details.height() * below <= layout.winner().height());
+
+    // 恭喜, the winner, the picture, 获得 the prize, the proof: in that order.
+    const QList<QRect> parts = { layout.title(), layout.winner(), layout.picture(), layout.name(), layout.proof() };
+    for (int k = 0; k < parts.size(); ++k) {
+        if (parts[k].isEmpty())
+            continue;
+        QVERIFY2(layout.card().contains(parts[k]), qPrintable(QString::number(k)));
+        for (int j = k + 1; j < parts.size(); ++j)
+            if (!parts[j].isEmpty())
+                QVERIFY2(parts[k].bottom() < parts[j].top(), qPrintable(QStringLiteral("%1 %2").arg(k).arg(j)));
+    }
+    if (!crowded)
+        QVERIFY(layout.picture().width() >= window.height() / 10);
+}
+
+// A winner from the list on the card, masked where asked: 未到场 offered by
+// its button and by the blank key, either of which closes the card and
+// asks for the draw to be taken back, once; no name field. The blank key
+// on any other card, or with none, does nothing.
+void TestCard::cardNamesTheListsWinner_data()
+{
+    QTest::addColumn<bool>("masked");
+    QTest::addColumn<bool>("byButton");
+    QTest::addColumn<int>("key");
+    QTest::newRow("the button") << false << true << 0;
+    QTest::newRow("masked, B") << true << false << int(Qt::Key_B);
+    QTest::newRow("the clicker's blank, period") << false << false << int(Qt::Key_Period);
+}
+
+void TestCard::cardNamesTheListsWinner()
+{
+    QFETCH(bool, masked);
+    QFETCH(bool, byButton);
+    QFETCH(int, key);
+    DrawRules rules;
+    rules.quantity.fill(5);
+    QVERIFY(rules.saveTo(PrizeFile()));
+    QRandomGenerator random(29);
+    std::unique_ptr<Widget> w = shownWheel(&random);
+    QVERIFY(w);
+    QSignalSpy absent(showOf(*w), &CardShow::absentAsked);
+    QSignalSpy named(showOf(*w), &CardShow::winnerNamed);
+
+    // A card without a winner from the list: the blank key leaves it.
+    press(*w, Qt::Key_PageDown);
+    spinToTheStop(*w);
+    QTRY_VERIFY(cardShown(*w));
+    press(*w, Qt::Key_B);
+    press(*w, Qt::Key_Period);
+    QVERIFY(cardShown(*w));
+    QVERIFY(!cardOf(*w)->findChild<QPushButton *>(QStringLiteral("pushButton_absent"))->isVisible());
+    press(*w, Qt::Key_PageDown);
+    QVERIFY(!cardShown(*w));
+    press(*w, Qt::Key_B); // no card: nothing
+    QVERIFY(!cardShown(*w) && !WidgetTestAccess::spinTimer(*w).isActive());
+
+    const Participant winner { QStringLiteral("张小三"), QStringLiteral("13812345678") };
+    startWithWinner(*w, winner, masked);
+    press(*w, Qt::Key_B); // while the wheel turns: nothing
+    spinToTheStop(*w);
+    QTRY_VERIFY(cardShown(*w));
+    WinnerCard *card = cardOf(*w);
+    QCOMPARE(card->content().winner, std::optional<Participant>(winner));
+    const Participant maskedWinner { QStringLiteral("张*三"), QStringLiteral("138****5678") };
+    QCOMPARE(*card->content().shownWinner(), masked ? maskedWinner : winner);
+    const CardLayout layout = WinnerCard::layoutFor(w->size(), card->content());
+    QCOMPARE(card->geometry(), layout.card());
+    QVERIFY(!card->findChild<QLineEdit *>(QStringLiteral("lineEdit_winner"))->isVisible());
+    auto *button = card->findChild<QPushButton *>(QStringLiteral("pushButton_absent"));
+    QVERIFY(button->isVisible());
+    QVERIFY(button->text().contains(QStringLiteral("未到场")) && button->text().contains(WinnerCard::absentKeyText()));
+    // Inside the card's frame, clear of 恭喜 and of the winner's name.
+    const QRect onCard = button->geometry().translated(layout.card().topLeft());
+    QVERIFY(layout.card().contains(onCard));
+    QVERIFY(!onCard.intersects(layout.winner()));
+    QVERIFY(onCard.left() > layout.title().center().x() + QFontMetrics(layout.titleFont()).horizontalAdvance(QStringLiteral("恭喜")) / 2);
+
+    // The card as drawn names the winner as shown, not as listed.
+    QImage drawn(layout.card().size(), QImage::Format_ARGB32_Premultiplied);
+    {
+        QPainter painter(&drawn);
+        painter.translate(-layout.card().topLeft());
+        WinnerCard::paintCard(painter, layout, card->content(), QImage());
+    }
+    WinnerCard::Content unmasked = card->content();
+    unmasked.masked = false;
+    QImage plain(drawn.size(), drawn.format());
+    {
+        QPainter painter(&plain);
+        painter.translate(-layout.card().topLeft());
+        WinnerCard::paintCard(painter, WinnerCard::layoutFor(w->size(), unmasked), unmasked, QImage());
+    }
+    QCOMPARE(drawn == plain, !masked);
+
+    if (byButton)
+        QTest::mouseClick(button, Qt::LeftButton);
+    else
+        press(*w, key);
+    QVERIFY(!cardShown(*w));
+    QCOMPARE(absent.count(), 1);
+    press(*w, Qt::Key_B);
+    QCOMPARE(absent.count(), 1);
+    QCOMPARE(named.count(), 0);
+    // The next forward key spins.
+    press(*w, Qt::Key_PageDown);
+    QVERIFY(WidgetTestAccess::spinTimer(*w).isActive());
+}
+
+// Without a list, a draw in the record gets a field for the winner's name;
+// the clicker's keys go on as ever until it is clicked. What is typed
+// (spaces included, Enter closing) is said once as the card closes, and
+// the card shown again names the winner. A card without a record has none.
+void TestCard::nameTypedOnTheCard()
+{
+    DrawRules rules;
+    rules.quantity.fill(5);
+    QVERIFY(rules.saveTo(PrizeFile()));
+    QRandomGenerator random(31);
+    std::unique_ptr<Widget> w = shownWheel(&random);
+    QVERIFY(w);
+    QSignalSpy named(showOf(*w), &CardShow::winnerNamed);
+    press(*w, Qt::Key_PageDown);
+    spinToTheStop(*w);
+    QTRY_VERIFY(cardShown(*w));
+    auto *field = cardOf(*w)->findChild<QLineEdit *>(QStringLiteral("lineEdit_winner"));
+    QVERIFY(field->isVisible());
+    QVERIFY(!cardOf(*w)->findChild<QPushButton *>(QStringLiteral("pushButton_absent"))->isVisible());
+    const CardLayout layout = WinnerCard::layoutFor(w->size(), cardOf(*w)->content());
+    QVERIFY(layout.winner().contains(field->geometry().translated(layout.card().topLeft())));
+    // Not clicked: Space closes the card as ever, and nobody is named.
+    QVERIFY(!field->hasFocus());
+    press(*w, Qt::Key_Space);
+    QVERIFY(!cardShown(*w));
+    QCOMPARE(named.count(), 0);
+
+    press(*w, Qt::Key_PageDown);
+    spinToTheStop(*w);
+    QTRY_VERIFY(cardShown(*w));
+    QVERIFY(field->isVisible());
+    QCOMPARE(field->text(), QString()); // a new draw, a new field
+    QTest::mouseClick(field, Qt::LeftButton);
+    QTRY_VERIFY(field->hasFocus());
+    type(field, QStringLiteral("  王 五b. "));
+    QVERIFY(cardShown(*w)); // the space, B and "." were typed, not the clicker's
+    QTest::keyClick(field, Qt::Key_Return);
+    QVERIFY(!cardShown(*w));
+    QCOMPARE(named.count(), 1);
+    QCOMPARE(named.first().at(0).toString(), QStringLiteral("王 五b."));
+
+    press(*w, Qt::Key_PageUp);
+    QVERIFY(cardShown(*w));
+    QCOMPARE(cardOf(*w)->content().winner, std::optional<Participant>(Participant { QStringLiteral("王 五b."), QString() }));
+    QVERIFY(!field->isVisible());
+    QVERIFY(!cardOf(*w)->findChild<QPushButton *>(QStringLiteral("pushButton_absent"))->isVisible());
+    press(*w, Qt::Key_Escape);
+    QVERIFY(!cardShown(*w));
+    QCOMPARE(named.count(), 1);
+
+    // Typed, then closed by a click on the card: named all the same.
+    press(*w, Qt::Key_PageDown);
+    spinToTheStop(*w);
+    QTRY_VERIFY(cardShown(*w));
+    QTest::mouseClick(field, Qt::LeftButton);
+    type(field, QStringLiteral("赵六"));
+    QTest::mouseClick(cardOf(*w), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+    QVERIFY(!cardShown(*w));
+    QCOMPARE(named.count(), 2);
+    QCOMPARE(named.last().at(0).toString(), QStringLiteral("赵六"));
 }
 
 void TestCard::escapeClosesTheOperatorsWindows()
