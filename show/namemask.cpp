@@ -102,9 +102,20 @@ Text toText(const QString &s)
     return s.toUcs4();
 }
 
+// By hand, as Qt 5 and Qt 6 take code points in types of their own.
 QString fromText(const Text &text)
 {
-    return QString::fromUcs4(text.constData(), int(text.size()));
+    QString out;
+    out.reserve(int(text.size()));
+    for (const uint c : text) {
+        if (QChar::requiresSurrogates(c)) {
+            out.append(QChar(QChar::highSurrogate(c)));
+            out.append(QChar(QChar::lowSurrogate(c)));
+        } else {
+            out.append(QChar(char16_t(c)));
+        }
+    }
+    return out;
 }
 
 } // namespace

@@ -26,6 +26,9 @@ const QColor nameColour(43, 27, 0);
 const QColor proofColour(80, 64, 40);
 const QColor unwrittenColour(200, 16, 46);
 const QColor detailColour(110, 88, 52);
+const QColor fieldColour(255, 255, 255);
+const QColor hintColour(150, 136, 112);
+const QString nameHint = QStringLiteral("中奖人姓名（可不填）");
 
 // Longer than any name a list holds; a paragraph pasted in goes no further.
 constexpr int nameFieldLength = 100;
@@ -56,13 +59,20 @@ WinnerCard::WinnerCard(QWidget &window)
     , m_absent(new QPushButton(QStringLiteral("未到场（%1）").arg(absentKeyText()), this))
 {
     m_nameField->setObjectName(QStringLiteral("lineEdit_winner"));
-    m_nameField->setPlaceholderText(QStringLiteral("中奖人姓名（可不填）"));
     m_nameField->setAlignment(Qt::AlignCenter);
     m_nameField->setMaxLength(nameFieldLength);
+    m_nameField->setFrame(false);
     // Typed into only once clicked: until then the keys are the clicker's.
     m_nameField->setFocusPolicy(Qt::ClickFocus);
-    m_nameField->setStyleSheet(QStringLiteral("QLineEdit { background: white; color: %1; border: 2px solid %2; border-radius: 4px; }")
-                                   .arg(nameColour.name(), frame.name()));
+    // Empty, the field shows the box and the hint the card drew under it;
+    // with a name, its own white over the hint.
+    const auto look = [this](const QString &text) {
+        m_nameField->setStyleSheet(QStringLiteral("QLineEdit { background: %1; color: %2; border: none; }")
+                                       .arg(text.isEmpty() ? QStringLiteral("transparent") : fieldColour.name(),
+                                            nameColour.name()));
+    };
+    look(QString());
+    connect(m_nameField, &QLineEdit::textChanged, this, look);
     m_nameField->hide();
     m_absent->setObjectName(QStringLiteral("pushButton_absent"));
     // Never the focus: Space and Enter are the clicker's, not a press of it.
@@ -173,20 +183,17 @@ void WinnerCard::follow()
 // corner inside its frame; both sized with the window.
 void WinnerCard::placeControls()
 {
-    const QPoint origin = m_layout->card().topLeft();
-    const QRect room = m_layout->winner().translated(-origin);
-    const bool field = m_content.namable() && room.height() >= 12;
+    const QRect box = nameFieldRect(*m_layout);
+    const bool field = m_content.namable() && !box.isEmpty();
     if (field) {
-        const int h = std::max(12, room.height() * 4 / 5);
-        const int w = std::min(room.width(), std::max(room.width() * 3 / 5, 6 * h));
         QFont font = family();
-        font.setPixelSize(std::max(8, h / 2));
+        font.setPixelSize(std::max(8, box.height() / 2));
         m_nameField->setFont(font);
-        m_nameField->setGeometry(room.left() + (room.width() - w) / 2, room.top() + (room.height() - h) / 2, w, h);
+        // Inside the box's border.
+        const int border = std::max(1, box.height() / 16);
+        m_nameField->setGeometry(box.translated(-m_layout->card().topLeft()).adjusted(border + 1, border + 1, -border - 1, -border - 1));
     }
     m_nameField->setVisible(field);
-    if (!field && m_nameField->hasFocus())
-        m_nameField->clearFocus();
 
     const bool absent = m_content.absentOffered();
     if (absent) {
@@ -221,6 +228,8 @@ void WinnerCard::paintCard(QPainter &painter, const CardLayout &layout, const Co
     painter.drawText(layout.title(), Qt::AlignCenter, QStringLiteral("恭喜"));
     if (content.winner)
         drawWinner(painter, layout);
+    if (content.namable())
+        drawNameField(painter, layout);
     if (!picture.isNull() && !layout.picture().isEmpty()) {
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
         painter.drawImage(QRectF(layout.picture()), picture);
@@ -252,6 +261,32 @@ void WinnerCard::drawLines(QPainter &painter, const QRect &place, const QStringL
         const QRect line(place.left(), place.top() + place.height() * k / count, place.width(), place.height() / count);
         painter.drawText(line, Qt::AlignCenter, lines.at(k));
     }
+}
+
+QRect WinnerCard::nameFieldRect(const CardLayout &layout)
+{
+    const QRect room = layout.winner();
+    if (room.height() < 12)
+        return QRect();
+    const int h = room.height() * 4 / 5;
+    const int w = std::min(room.width(), std::max(room.width() * 3 / 5, 6 * h));
+    return QRect(room.left() + (room.width() - w) / 2, room.top() + (room.height() - h) / 2, w, h);
+}
+
+void WinnerCard::drawNameField(QPainter &painter, const CardLayout &layout)
+{
+    const QRect box = nameFieldRect(layout);
+    if (box.isEmpty())
+        return;
+    const int border = std::max(1, box.height() / 16);
+    painter.setPen(QPen(frame, border));
+    painter.setBrush(fieldColour);
+    painter.drawRoundedRect(QRectF(box).adjusted(border / 2.0, border / 2.0, -border / 2.0, -border / 2.0), border * 2, border * 2);
+    QFont font = layout.proofFont();
+    font.setPixelSize(std::max(8, box.height() / 2));
+    painter.setFont(font);
+    painter.setPen(hintColour);
+    painter.drawText(box, Qt::AlignCenter, nameHint);
 }
 
 // The winner's lines, the detail smaller on the last of them or on lines

@@ -76,6 +76,10 @@ public:
     static void paintCard(QPainter &painter, const CardLayout &layout, const Content &content, const QImage &picture);
     static QFont family();
     static CardLayout layoutFor(QSize window, const Content &content);
+    // Where the name field goes, in the window: the box is drawn with the
+    // card (so that the card as the tests draw it has it), the field typed
+    // in over it. Empty where the winner's room is too small for one.
+    static QRect nameFieldRect(const CardLayout &layout);
 
 signals:
     void closedByClick();
@@ -102,6 +106,7 @@ private:
     static void drawPaper(QPainter &painter, const QRect &card);
     static void drawLines(QPainter &painter, const QRect &place, const QStringList &lines);
     static void drawWinner(QPainter &painter, const CardLayout &layout);
+    static void drawNameField(QPainter &painter, const CardLayout &layout);
     void follow();
     void placeControls();
     void onConfetti();

@@ -787,6 +787,17 @@ void TestCard::nameTypedOnTheCard()
     QVERIFY(!cardOf(*w)->findChild<QPushButton *>(QStringLiteral("pushButton_absent"))->isVisible());
     const CardLayout layout = WinnerCard::layoutFor(w->size(), cardOf(*w)->content());
     QVERIFY(layout.winner().contains(field->geometry().translated(layout.card().topLeft())));
+    // Empty, the field is the box the card draws (which the tests' own
+    // drawing of the card has too): the card shows exactly that.
+    QTRY_VERIFY_WITH_TIMEOUT(!cardOf(*w)->celebrating(), WinnerCard::celebrationMs + 5000);
+    QImage expected(layout.card().size(), QImage::Format_ARGB32_Premultiplied);
+    {
+        QPainter painter(&expected);
+        painter.translate(-layout.card().topLeft());
+        WinnerCard::paintCard(painter, layout, cardOf(*w)->content(), QImage());
+    }
+    QCOMPARE(cardOf(*w)->grab().toImage().convertToFormat(expected.format()), expected);
+    QVERIFY(!WinnerCard::nameFieldRect(layout).isEmpty());
     // Not clicked: Space closes the card as ever, and nobody is named.
     QVERIFY(!field->hasFocus());
     press(*w, Qt::Key_Space);
