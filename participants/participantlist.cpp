@@ -104,7 +104,9 @@ bool ParticipantList::save(const QString &path, QString *error) const
     // Written beside the old file and renamed over it once whole, so that a
     // full disk or a pulled stick leaves the old list.
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    // Unbuffered, so that a write the disk takes only in part says so here
+    // rather than being lost in a flush that reports nothing.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return fail(error, QStringLiteral("名单文件无法写入：%1").arg(file.errorString()));
     const QByteArray bytes = text.toUtf8();
     if (file.write(bytes) != bytes.size()) {

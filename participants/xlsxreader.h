@@ -19,7 +19,7 @@ class XlsxReader
 public:
     // An XML part may unpack to no more than this: a sheet of a hundred
     // thousand rows is a few tens of megabytes.
-    static constexpr qint64 maxPartBytes = 256 * 1024 * 1024;
+    static constexpr qint64 maxPartBytes = 64 * 1024 * 1024;
 
     // The sheet at index (in the workbook's order) of the workbook device
     // holds, with every sheet's name; nothing, with the reason in the

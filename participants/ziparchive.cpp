@@ -75,6 +75,8 @@ protected:
     {
         if (m_ended)
             return m_failed ? -1 : 0;
+        if (maxSize <= 0) // QIODevice asks for nothing at times; nothing read is no end
+            return 0;
         const qint64 room = m_limit - m_read + 1; // one byte past the limit says it is past
         const int ask = int(std::min<qint64>({maxSize, room, 1 << 20}));
         const int got = unzReadCurrentFile(m_zip, data, unsigned(ask));
