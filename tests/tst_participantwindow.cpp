@@ -140,8 +140,12 @@ void ParticipantWindowTest::inDialog(std::function<void(ImportDialog *)> act)
             modal->close();
             return;
         }
+        // A read that never ends leaves the dialog unseen, and the test fails.
+        if (!QTest::qWaitFor([dialog] { return dialog->isRead() || !dialog->readError().isEmpty(); })) {
+            dialog->reject();
+            return;
+        }
         m_dialogSeen = true;
-        QTest::qWaitFor([dialog] { return dialog->isRead() || !dialog->readError().isEmpty(); });
         act(dialog);
     });
 }
@@ -196,6 +200,7 @@ void ParticipantWindowTest::pastedCellsImported()
         QTest::mouseClick(child<QDialogButtonBox>(d, "buttonBox")->button(QDialogButtonBox::Ok), Qt::LeftButton);
     });
     w->importPasted(QStringLiteral("王五\t13812345678\r\n\r\n赵六\t13900001111\r\n"));
+    QVERIFY(m_dialogSeen);
     QCOMPARE(changed.count(), 1);
     QCOMPARE(w->list(), ParticipantList(QString(), {{QStringLiteral("王五"), QStringLiteral("13812345678")},
                                                     {QStringLiteral("赵六"), QStringLiteral("13900001111")}}));
@@ -247,6 +252,7 @@ void ParticipantWindowTest::listThatFailsToSaveLeavesTheList()
             QSKIP("a folder cannot be made read-only for this process here");
         w->importFile(csv);
     }
+    QVERIFY(m_dialogSeen);
     QVERIFY(box.seen);
     QVERIFY2(box.text.contains(QStringLiteral("名单未能保存，仍使用原来的名单")), qPrintable(box.text));
     QCOMPARE(changed.count(), 0);
