@@ -57,7 +57,7 @@ void RecordWindow::showRecord()
 {
     const DrawRecord::State &record = m_draw.record();
     const QString file = NativePath::absolute(m_draw.recordPath());
-    if (!m_draw.rules().recording())
+    if (!m_draw.recording())
         ui->label_chain->setText(QStringLiteral("未记录：在“抽奖规则”中设定数量、权重或打开记录后，每次抽奖都会记录。"));
     else if (!record.exists && m_draw.unwritten().empty())
         ui->label_chain->setText(QStringLiteral("还没有抽奖记录。"));
