@@ -27,8 +27,9 @@ class QRandomGenerator;
 class WinnerPick
 {
 public:
-    // record: this round's draws, voids and namings and the earlier
-    // rounds' winners; unwritten: draws made that are not in it yet.
+    // list is not owned and outlives this; record: this round's draws,
+    // voids and namings and the earlier rounds' winners; unwritten: draws
+    // made that are not in it yet.
     WinnerPick(const ParticipantList &list, const ParticipantRules &rules, const DrawRecord::State &record,
                const std::vector<DrawRecord::Entry> &unwritten = {});
 
