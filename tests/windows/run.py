@@ -191,10 +191,13 @@ def unit_tests(wine, build, only=None):
     out_dir = tempfile.mkdtemp(prefix="wheel-wine-unit-")
     programs = [(exe, None) for exe in sorted(glob.glob(os.path.join(build, "tests", "tst_*.exe")))]
     fuzz = os.path.join(ROOT, "tests", "fuzz")
-    # Each fuzz target's seeds and regressions, in folders of its own.
+    # Each fuzz target's seeds and regressions, in folders of its own. A
+    # target whose fuzzing has found nothing yet has no regressions folder
+    # (git keeps no empty one), as tests/fuzz/CMakeLists.txt knows.
     for target in ("prizes", "record", "sections"):
+        folders = [os.path.join(fuzz, kind, target) for kind in ("seeds", "regressions")]
         programs.append((os.path.join(build, "tests", "fuzz", f"fuzz_{target}_replay.exe"),
-                         [wine.windows_path(os.path.join(fuzz, kind, target)) for kind in ("seeds", "regressions")]))
+                         [wine.windows_path(f) for f in folders if os.path.isdir(f)]))
     failures = 0
     for exe, args in programs:
         name = os.path.splitext(os.path.basename(exe))[0]
