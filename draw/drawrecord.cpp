@@ -18,12 +18,20 @@ const QByteArray byteOrderMark("\xEF\xBB\xBF");
 const QByteArray lineEnd("\r\n");
 // The check value: the first 16 hex digits of a SHA-256.
 constexpr int checkDigits = 16;
-// A line has its eight fields and its check value.
-constexpr int fieldCount = 8;
+// A line has its eight fields and its check value; a line that names a
+// winner two more before the check value.
+constexpr int plainFieldCount = 8;
+constexpr int winnerFieldCount = 10;
 
 QByteArray header()
 {
     return QStringLiteral("序号,时间,类型,奖项,奖品,剩余,作废序号,说明,校验").toUtf8();
+}
+
+// The header of a record whose first line names a winner.
+QByteArray winnerHeader()
+{
+    return QStringLiteral("序号,时间,类型,奖项,奖品,剩余,作废序号,说明,中奖人,中奖人信息,校验").toUtf8();
 }
 
 QString kindText(DrawRecord::Kind kind)
@@ -33,6 +41,8 @@ QString kindText(DrawRecord::Kind kind)
         return QStringLiteral("抽奖");
     case DrawRecord::Kind::Void:
         return QStringLiteral("作废");
+    case DrawRecord::Kind::Naming:
+        return QStringLiteral("登记");
     case DrawRecord::Kind::NewRound:
         break;
     }
@@ -41,7 +51,8 @@ QString kindText(DrawRecord::Kind kind)
 
 std::optional<DrawRecord::Kind> kindOf(const QByteArray &bytes)
 {
-    for (const DrawRecord::Kind kind : { DrawRecord::Kind::Draw, DrawRecord::Kind::Void, DrawRecord::Kind::NewRound })
+    for (const DrawRecord::Kind kind :
+         { DrawRecord::Kind::Draw, DrawRecord::Kind::Void, DrawRecord::Kind::NewRound, DrawRecord::Kind::Naming })
         if (bytes == kindText(kind).toUtf8())
             return kind;
     return std::nullopt;
@@ -95,7 +106,7 @@ std::vector<QByteArray> csvFields(const QByteArray &line)
         } else if (c == '"') {
             quoted = !quoted;
         } else if (c == ',' && !quoted) {
-            if (int(fields.size()) == fieldCount)
+            if (int(fields.size()) == winnerFieldCount)
                 return {};
             fields.emplace_back();
         } else {
@@ -133,16 +144,20 @@ QByteArray plainOf(const QByteArray &field, bool *clean)
 QByteArray contentOf(const DrawRecord::Entry &e)
 {
     const bool prize = e.kind != DrawRecord::Kind::NewRound;
-    const QStringList fields {
+    const bool names = e.kind == DrawRecord::Kind::Void || e.kind == DrawRecord::Kind::Naming;
+    QStringList fields {
         QString::number(e.number),
         csvField(e.time),
         kindText(e.kind),
         prize ? QString::number(e.prize + 1) : QString(),
         prize ? csvField(e.name) : QString(),
         prize ? (e.left ? QString::number(*e.left) : withoutEnd) : QString(),
-        e.kind == DrawRecord::Kind::Void ? QString::number(e.voided) : QString(),
+        names ? QString::number(e.voided) : QString(),
         csvField(e.reason),
     };
+    // Without a winner the line is as it always was.
+    if (prize && e.hasWinner())
+        fields << csvField(e.winner.name) << csvField(e.winner.detail);
     return fields.join(QLatin1Char(',')).toUtf8();
 }
 
@@ -151,7 +166,7 @@ QByteArray contentOf(const DrawRecord::Entry &e)
 std::optional<DrawRecord::Entry> entryOf(const QByteArray &content, bool *clean)
 {
     const std::vector<QByteArray> f = csvFields(content);
-    if (int(f.size()) != fieldCount)
+    if (int(f.size()) != plainFieldCount && int(f.size()) != winnerFieldCount)
         return std::nullopt;
     DrawRecord::Entry e;
     const std::optional<DrawRecord::Kind> kind = kindOf(plainOf(f[2], clean));
@@ -174,6 +189,10 @@ std::optional<DrawRecord::Entry> entryOf(const QByteArray &content, bool *clean)
     }
     e.voided = plainOf(f[6], clean).toLongLong();
     e.reason = textOf(f[7], clean);
+    if (int(f.size()) == winnerFieldCount) {
+        e.winner.name = textOf(f[8], clean);
+        e.winner.detail = textOf(f[9], clean);
+    }
     return e;
 }
 
@@ -236,8 +255,59 @@ void DrawRecord::State::appended(const Entry &entry, const QByteArray &check, qi
         flaws.clear();
         flawCount = 0;
         newRoundSeen = true;
+        closeRound();
     } else {
         round.push_back(entry);
+        round.back().check = check;
+        noteWinner(round.back());
+    }
+}
+
+void DrawRecord::State::noteWinner(const Entry &entry)
+{
+    switch (entry.kind) {
+    case Kind::Draw:
+        if (entry.hasWinner())
+            winners[entry.number] = entry;
+        break;
+    case Kind::Naming:
+        if (entry.hasWinner()) {
+            // The naming holds the draw's prize: it stands for the draw.
+            Entry named = entry;
+            named.kind = Kind::Draw;
+            named.number = entry.voided;
+            named.voided = 0;
+            if (const auto drawn = winners.find(entry.voided); drawn != winners.end())
+                named.time = drawn->second.time;
+            winners[entry.voided] = named;
+        }
+        break;
+    case Kind::Void:
+        winners.erase(entry.voided);
+        break;
+    case Kind::NewRound:
+        break;
+    }
+}
+
+void DrawRecord::State::closeRound()
+{
+    for (const auto &[number, draw] : winners)
+        earlierWinners.insert(draw.winner);
+    winners.clear();
+}
+
+// Only lines with a winner's fields, or voids, can change who won; the
+// rest of an earlier round is not read as entries at all.
+void DrawRecord::State::noteWinners(const std::vector<LineRead> &contents)
+{
+    static const QByteArray voidKind = kindText(Kind::Void).toUtf8();
+    for (const LineRead &read : contents) {
+        if (read.content.count(',') < winnerFieldCount - 1 && !read.content.contains(voidKind))
+            continue;
+        bool clean = true;
+        if (const std::optional<Entry> e = entryOf(read.content, &clean))
+            noteWinner(*e);
     }
 }
 
@@ -254,7 +324,7 @@ void DrawRecord::State::readOn(const QByteArray &bytes)
         lastCheck = wholeCheck;
     }
     exists = true;
-    std::vector<std::pair<qint64, QByteArray>> contents; // this round's lines read here, by line
+    std::vector<LineRead> contents; // this round's lines read here
     bool roundBegun = false;
     int start = 0;
     while (start < bytes.size()) {
@@ -276,7 +346,7 @@ void DrawRecord::State::readOn(const QByteArray &bytes)
         start = end + 1;
         ++lines;
         if (lines == 1 && !tailOnly) {
-            if (line != byteOrderMark + header() && firstBrokenLine == 0)
+            if (line != byteOrderMark + header() && line != byteOrderMark + winnerHeader() && firstBrokenLine == 0)
                 firstBrokenLine = lines;
             continue;
         }
@@ -288,7 +358,7 @@ void DrawRecord::State::readOn(const QByteArray &bytes)
 }
 
 void DrawRecord::State::readLine(const QByteArray &line, int comma, const QByteArray &written,
-                                 std::vector<std::pair<qint64, QByteArray>> &contents, bool &roundBegun)
+                                 std::vector<LineRead> &contents, bool &roundBegun)
 {
     static const QByteArray newRound = kindText(Kind::NewRound).toUtf8();
     const QByteArray content = comma < 0 ? QByteArray() : QByteArray(line.constData(), comma);
@@ -314,14 +384,16 @@ void DrawRecord::State::readLine(const QByteArray &line, int comma, const QByteA
         lastNumber = number;
     // A NUL cannot hide a new round any more than a draw.
     if (head.size() >= 3 && QByteArray(head.at(2)).replace('\0', QByteArray()) == newRound) {
+        noteWinners(contents);
+        closeRound();
         contents.clear();
         roundBegun = true;
     } else {
-        contents.emplace_back(lines, content);
+        contents.push_back(LineRead { lines, content, written });
     }
 }
 
-void DrawRecord::State::takeRound(const std::vector<std::pair<qint64, QByteArray>> &contents, bool roundBegun)
+void DrawRecord::State::takeRound(const std::vector<LineRead> &contents, bool roundBegun)
 {
     if (roundBegun) {
         round.clear();
@@ -329,16 +401,19 @@ void DrawRecord::State::takeRound(const std::vector<std::pair<qint64, QByteArray
         flawCount = 0;
         newRoundSeen = true;
     }
-    for (const auto &[line, content] : contents) {
+    for (const LineRead &read : contents) {
         bool clean = true;
-        const std::optional<Entry> e = entryOf(content, &clean);
+        std::optional<Entry> e = entryOf(read.content, &clean);
         if (!e || !clean) {
             if (int(flaws.size()) < flawsKept)
-                flaws.push_back(Flaw { line, e.has_value() });
+                flaws.push_back(Flaw { read.line, e.has_value() });
             ++flawCount;
         }
-        if (e)
-            round.push_back(*e);
+        if (e) {
+            e->check = read.check;
+            noteWinner(*e);
+            round.push_back(std::move(*e));
+        }
     }
 }
 
@@ -358,6 +433,9 @@ DrawRecord::State DrawRecord::State::withoutRound() const
     s.tailOnly = tailOnly;
     s.wholeBytes = wholeBytes;
     s.wholeCheck = wholeCheck;
+    // Small beside the round: what a read on needs to know who won.
+    s.winners = winners;
+    s.earlierWinners = earlierWinners;
     return s;
 }
 
@@ -393,6 +471,49 @@ DrawRecord::State DrawRecord::read() const
     return s;
 }
 
+std::vector<std::vector<DrawRecord::Entry>> DrawRecord::rounds() const
+{
+    std::vector<std::vector<Entry>> all;
+    const std::unique_ptr<QFile> file = FileProbe::openRegular(m_path);
+    if (!file)
+        return all;
+    const qint64 size = file->size();
+    const bool tailOnly = size > maxReadBytes;
+    if (tailOnly && !file->seek(size - maxReadBytes))
+        return all;
+    const QByteArray bytes = file->read(maxReadBytes);
+    // From the first whole line: the header's end, or in a file read from
+    // its end the end of the line begun before.
+    int start = bytes.indexOf('\n') + 1;
+    all.emplace_back();
+    if (start == 0)
+        return all;
+    while (start < bytes.size()) {
+        const int end = bytes.indexOf('\n', start);
+        if (end < 0)
+            break; // cut short: not a line yet
+        int length = end - start;
+        if (length > 0 && bytes.at(start + length - 1) == '\r')
+            --length;
+        const QByteArray line = bytes.mid(start, length);
+        start = end + 1;
+        const int comma = line.lastIndexOf(',');
+        if (comma < 0)
+            continue;
+        bool clean = true;
+        std::optional<Entry> e = entryOf(line.left(comma), &clean);
+        if (!e)
+            continue;
+        if (e->kind == Kind::NewRound) {
+            all.emplace_back();
+            continue;
+        }
+        e->check = line.mid(comma + 1);
+        all.back().push_back(std::move(*e));
+    }
+    return all;
+}
+
 QString DrawRecord::timeText(const QDateTime &time)
 {
     return time.toString(timeFormat) + QLatin1Char(' ') + offsetText(time.offsetFromUtc());
@@ -402,7 +523,7 @@ QByteArray DrawRecord::bytesFor(const State &state, qint64 sizeAtOpen, Entry &en
 {
     QByteArray bytes;
     if (sizeAtOpen == 0)
-        bytes += byteOrderMark + header() + lineEnd;
+        bytes += byteOrderMark + (entry.kind != Kind::NewRound && entry.hasWinner() ? winnerHeader() : header()) + lineEnd;
     else if (state.halfLine)
         bytes += lineEnd;
     entry.number = nextNumber(state.lastNumber);

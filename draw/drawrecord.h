@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "participants/participant.h"
 #include "prizes/prizetable.h"
 
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
 
+#include <map>
 #include <optional>
 #include <set>
 #include <utility>
@@ -19,10 +21,18 @@
 // spreadsheet programs open it with its Chinese intact. The program only ever
 // appends to it, and never mends it: the next line chains to the last one,
 // whatever that holds.
+//
+// A line's own number of fields says its layout: eight and the check value,
+// or, where the draw has a winner, two more (中奖人, 中奖人信息) before the
+// check value, inside the chain. A record begun before winners were kept
+// goes on under its old header; the lines with winners simply have two
+// fields more than the header names.
 class DrawRecord
 {
 public:
-    enum class Kind { Draw, Void, NewRound };
+    // Naming (登记): the winner's name typed for a draw made without a
+    // list, which is that draw's winner from then on.
+    enum class Kind { Draw, Void, NewRound, Naming };
 
     struct Entry
     {
@@ -32,8 +42,14 @@ public:
         int prize = -1; // 0 to 7: drawn, or the one a void gives back; -1 for a new round
         QString name;
         std::optional<int> left; // of that prize after the line; none: without end
-        qint64 voided = 0;       // the number of the draw a void takes back
+        qint64 voided = 0;       // the number of the draw a void takes back, or a naming names
         QString reason;          // why, for a void
+        // Who won: a draw's winner from the list, the winner of the draw a
+        // void takes back, the name a naming gives; empty for none.
+        Participant winner;
+        QByteArray check; // the line's check value, as read or written
+
+        bool hasWinner() const { return !winner.name.isEmpty() || !winner.detail.isEmpty(); }
     };
 
     // A line of this round read with something wrong in it.
@@ -74,6 +90,11 @@ public:
         QByteArray wholeCheck;
         // A new round began since this state was begun (see follow()).
         bool newRoundSeen = false;
+        // This round's draws not taken back that have a winner, by number:
+        // the draw's entry with its winner as the last naming gave it.
+        std::map<qint64, Entry> winners;
+        // The winners of the earlier rounds read (draws not taken back).
+        std::multiset<Participant> earlierWinners;
 
         // Draws of prize k in this round, less those taken back.
         int drawn(int k) const;
@@ -96,17 +117,32 @@ public:
         void follow(State later);
 
     private:
+        // A whole line after the header: its number counted from 1, what it
+        // holds before its check value, and that.
+        struct LineRead
+        {
+            qint64 line = 0;
+            QByteArray content;
+            QByteArray check;
+        };
+
         std::set<qint64> voidedNumbers() const;
+        // What entry, of this round, says of who won which draw.
+        void noteWinner(const Entry &entry);
+        // The round ends: its winners are earlier rounds' from now on.
+        void closeRound();
+        // The winners a closing round's lines not taken in as entries say.
+        void noteWinners(const std::vector<LineRead> &contents);
         // A whole line after the header, its check value after the last
         // comma: checked against the one before (the check value chains,
         // the running number follows on), and what it holds before its
         // check value kept in contents (by line number) as this round's;
         // a new round's line begins the round again.
         void readLine(const QByteArray &line, int comma, const QByteArray &written,
-                      std::vector<std::pair<qint64, QByteArray>> &contents, bool &roundBegun);
+                      std::vector<LineRead> &contents, bool &roundBegun);
         // This round's lines read (by line number), after a new round's
         // where roundBegun: taken in as entries, the flawed ones noted.
-        void takeRound(const std::vector<std::pair<qint64, QByteArray>> &contents, bool roundBegun);
+        void takeRound(const std::vector<LineRead> &contents, bool roundBegun);
     };
 
     // Past this size only the end of the file is read: some 100 000 lines,
@@ -121,6 +157,12 @@ public:
     // Reads the file: anything but an ordinary file reads as none, and only
     // its last maxReadBytes are read.
     State read() const;
+    // Every round's entries the file holds (the same last maxReadBytes
+    // read() reads), oldest first, each with its check value, the last one
+    // this round (empty just after a new round); the lines that cannot be
+    // read are left out, and a new round's line only begins the next
+    // round. None for no file.
+    std::vector<std::vector<Entry>> rounds() const;
 
     // The bytes that append entry to a file of sizeAtOpen bytes whose state
     // is state, entry's number and check filled in: the byte-order mark and

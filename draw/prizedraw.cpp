@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "draw/prizedraw.h"
 
+#include "draw/winnerpick.h"
 #include "platform/appendfile.h"
 #include "platform/nativepath.h"
 
@@ -85,8 +86,9 @@ PrizeDraw::~PrizeDraw()
 void PrizeDraw::reload()
 {
     m_rules = DrawRules::loadFrom(m_file);
+    m_participantRules = ParticipantRules::loadFrom(m_file);
     // With nothing set there is no record to read, and none is looked at.
-    m_record = m_rules.recording() ? m_recordFile.read() : DrawRecord::State();
+    m_record = recording() ? m_recordFile.read() : DrawRecord::State();
     ++m_generation;
     emit changed();
 }
@@ -96,9 +98,9 @@ bool PrizeDraw::setRules(const DrawRules &rules, QString *error)
     if (!rules.saveTo(m_file, error))
         return false;
     // The record is what it was; it is read only when it was not kept yet.
-    const bool wasRecording = m_rules.recording();
+    const bool wasRecording = recording();
     m_rules = DrawRules::loadFrom(m_file);
-    if (m_rules.recording() && !wasRecording) {
+    if (recording() && !wasRecording) {
         m_record = m_recordFile.read();
         ++m_generation;
     }
@@ -106,9 +108,26 @@ bool PrizeDraw::setRules(const DrawRules &rules, QString *error)
     return true;
 }
 
+void PrizeDraw::setParticipants(const ParticipantList &list)
+{
+    const bool wasRecording = recording();
+    m_list = list;
+    if (recording() && !wasRecording) {
+        m_record = m_recordFile.read();
+        ++m_generation;
+    }
+    emit changed();
+}
+
+void PrizeDraw::setParticipantRules(const ParticipantRules &rules)
+{
+    m_participantRules = rules;
+    emit changed();
+}
+
 void PrizeDraw::recheck()
 {
-    if (!m_rules.recording() || m_reading)
+    if (!recording() || m_reading)
         return;
     m_reading = OffThread::run(
         m_pool, m_home, [record = m_recordFile](const std::atomic<bool> &) { return record.read(); },
@@ -156,6 +175,7 @@ std::array<bool, PrizeTable::prizeCount> PrizeDraw::gone() const
 
 std::optional<int> PrizeDraw::start(QString *refusal)
 {
+    m_winner.reset();
     if (!m_heldElsewhere.isEmpty()) {
         *refusal = m_heldElsewhere;
         return std::nullopt;
@@ -166,7 +186,7 @@ std::optional<int> PrizeDraw::start(QString *refusal)
     }
     if (refusedBy(odds(), refusal))
         return std::nullopt;
-    if (m_rules.recording()) {
+    if (recording()) {
         if (writing()) {
             *refusal = QStringLiteral("上一次的抽奖记录还在写入，请稍候");
             return std::nullopt;
@@ -187,6 +207,17 @@ std::optional<int> PrizeDraw::start(QString *refusal)
             emit changed();
             return std::nullopt;
         }
+        if (!m_list.isEmpty()) {
+            // Who may win is known only now, with what others appended read.
+            m_winner = WinnerPick(m_list, m_participantRules, m_record, m_unwritten).pick(*m_random);
+            if (!m_winner) {
+                *refusal = QStringLiteral("名单中已没有可以抽取的人（都已中奖或未到场）。\n\n"
+                                          "可以在“参与名单”中勾选“可重复中奖”，或开始新一轮。");
+                m_open.reset();
+                emit changed();
+                return std::nullopt;
+            }
+        }
         emit changed(); // the record takes no other line until this one's
         return now.draw(*m_random);
     }
@@ -202,6 +233,8 @@ bool PrizeDraw::stop(int prize, const QString &name)
     entry.kind = DrawRecord::Kind::Draw;
     entry.prize = prize;
     entry.name = name;
+    if (m_winner)
+        entry.winner = *m_winner;
     if (const std::optional<int> now = left()[prize])
         entry.left = std::max(*now - 1, 0);
     append(std::move(m_open), entry, entryInWords(entry));
@@ -237,6 +270,9 @@ void PrizeDraw::voidLastDraw(const QString &reason)
     entry.name = last->name;
     entry.voided = last->number;
     entry.reason = reason;
+    // Who the draw's winner was, named on its card or drawn from the list.
+    if (const auto named = m_record.winners.find(last->number); named != m_record.winners.end())
+        entry.winner = named->second.winner;
     if (const std::optional<int> now = left()[last->prize])
         entry.left = *now + 1;
     const QString what = QStringLiteral("作废第 %1 次抽奖（%2）").arg(last->number).arg(entryInWords(*last));
@@ -244,6 +280,34 @@ void PrizeDraw::voidLastDraw(const QString &reason)
         append(file, entry, what);
     else
         emit written(false, what, why, false);
+}
+
+void PrizeDraw::nameLastDraw(const Participant &winner)
+{
+    const std::optional<DrawRecord::Entry> drawn = m_record.lastDraw();
+    if (!recording() || !drawn || winner.name.isEmpty())
+        return;
+    const QString what = QStringLiteral("登记第 %1 次抽奖（%2）的中奖人 %3").arg(drawn->number).arg(entryInWords(*drawn), winner.name);
+    if (writing()) {
+        emit written(false, what, QStringLiteral("上一次的抽奖记录还在写入"), false);
+        return;
+    }
+    QString why;
+    const std::shared_ptr<AppendFile> file = openForLine(&why);
+    // Read after the lock: another writer's draw since is not the one named.
+    const std::optional<DrawRecord::Entry> last = m_record.lastDraw();
+    if (!file || !last || last->number != drawn->number) {
+        emit written(false, what, file ? QStringLiteral("记录中已有更新的抽奖") : why, false);
+        return;
+    }
+    DrawRecord::Entry entry;
+    entry.kind = DrawRecord::Kind::Naming;
+    entry.prize = last->prize;
+    entry.name = last->name;
+    entry.left = left()[last->prize]; // a naming changes no count
+    entry.voided = last->number;
+    entry.winner = winner;
+    append(file, entry, what);
 }
 
 std::shared_ptr<AppendFile> PrizeDraw::openRecord(QString *reason) const

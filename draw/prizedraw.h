@@ -4,6 +4,8 @@
 #include "draw/drawodds.h"
 #include "draw/drawrecord.h"
 #include "draw/drawrules.h"
+#include "participants/participantlist.h"
+#include "participants/participantrules.h"
 #include "prizes/prizefile.h"
 #include "work/offthread.h"
 
@@ -32,6 +34,10 @@ class QRandomGenerator;
 // first, so that two writers never give a counted prize twice nor write two
 // lines of one number. A draw whose line the disk did not take still counts,
 // and is written, before anything else, as soon as the disk takes it.
+//
+// With a list of participants, each draw first picks its winner among those
+// who may win (WinnerPick), then the prize, and the line holds the winner:
+// who won lives in the record, which is then kept whatever the rules say.
 class PrizeDraw : public QObject
 {
     Q_OBJECT
@@ -58,6 +64,18 @@ public:
     void recheck();
 
     const DrawRules &rules() const { return m_rules; }
+    // Every draw goes into the record: the rules say so, or a list is set.
+    bool recording() const { return m_rules.recording() || !m_list.isEmpty(); }
+
+    const ParticipantList &participants() const { return m_list; }
+    // The list the winners are drawn from (empty: none, prizes alone);
+    // read nothing from any file.
+    void setParticipants(const ParticipantList &list);
+    const ParticipantRules &participantRules() const { return m_participantRules; }
+    // Takes rules already kept in the prize file (the list window saves them).
+    void setParticipantRules(const ParticipantRules &rules);
+    // The winner of the spin start() began last, if it drew one.
+    const std::optional<Participant> &winner() const { return m_winner; }
     // Keeps new rules in the prize file and takes them on; false, with a
     // reason, when the file could not be written.
     bool setRules(const DrawRules &rules, QString *error = nullptr);
@@ -91,8 +109,9 @@ public:
     std::array<bool, PrizeTable::prizeCount> gone() const;
 
     // Before a spin: the prize it is to stop on, or none with the reason it
-    // cannot start (nothing left to draw, a record that cannot be written,
-    // a draw still to be written, another program's record).
+    // cannot start (nothing left to draw, no one left on the list, a record
+    // that cannot be written, a draw still to be written, another program's
+    // record). With a list, winner() says who wins it.
     std::optional<int> start(QString *refusal);
     // At the stop of the spin start() began, on prize named name: false when
     // nothing is written down (no rules set), else the line goes to the disk
@@ -104,6 +123,10 @@ public:
     // Takes back the last draw of this round, for reason. written() follows;
     // nothing happens while writing().
     void voidLastDraw(const QString &reason);
+    // Names the winner of the last draw of this round, not taken back (a
+    // name typed on the card where there is no list): a naming line, which
+    // makes it that draw's winner. written() follows; not while writing().
+    void nameLastDraw(const Participant &winner);
 
 signals:
     // The rules, what is left or the record changed.
@@ -147,6 +170,9 @@ private:
     quint64 m_generation = 0;
     std::vector<DrawRecord::Entry> m_unwritten;
     QString m_heldElsewhere;
+    ParticipantList m_list;
+    ParticipantRules m_participantRules;
+    std::optional<Participant> m_winner; // drawn by the last start()
     std::shared_ptr<AppendFile> m_open; // opened and locked by start(), written at the stop
     QTimer m_retry;
     QThreadPool m_pool;

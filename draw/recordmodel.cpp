@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "draw/recordmodel.h"
 
+#include <algorithm>
+
 namespace {
 
 bool sameLine(const DrawRecord::Entry &a, const DrawRecord::Entry &b)
@@ -57,10 +59,27 @@ void RecordModel::reset(const std::vector<DrawRecord::Entry> &round, const std::
     m_round = round;
     m_unwritten = unwritten;
     m_voided.clear();
+    m_named.clear();
+    m_hasWinners = false;
     for (const DrawRecord::Entry &e : m_round)
-        if (e.kind == DrawRecord::Kind::Void)
-            m_voided.insert(e.voided);
+        note(e);
+    for (const DrawRecord::Entry &e : m_unwritten)
+        m_hasWinners = m_hasWinners || e.hasWinner();
     endResetModel();
+}
+
+void RecordModel::note(const DrawRecord::Entry &e)
+{
+    if (e.kind == DrawRecord::Kind::Void)
+        m_voided.insert(e.voided);
+    else if (e.kind == DrawRecord::Kind::Naming)
+        m_named[e.voided] = e.winner;
+    m_hasWinners = m_hasWinners || e.hasWinner();
+}
+
+QString RecordModel::winnerText(const Participant &winner)
+{
+    return winner.detail.isEmpty() ? winner.name : QStringLiteral("%1（%2）").arg(winner.name, winner.detail);
 }
 
 void RecordModel::append(std::vector<DrawRecord::Entry>::const_iterator first,
@@ -68,19 +87,24 @@ void RecordModel::append(std::vector<DrawRecord::Entry>::const_iterator first,
 {
     const int added = int(last - first);
     const int top = int(m_unwritten.size());
+    if (!m_hasWinners && std::any_of(first, last, [](const DrawRecord::Entry &e) { return e.hasWinner(); })) {
+        beginInsertColumns(QModelIndex(), WinnerColumn, WinnerColumn);
+        m_hasWinners = true;
+        endInsertColumns();
+    }
     beginInsertRows(QModelIndex(), top, top + added - 1);
     m_round.insert(m_round.end(), first, last);
     endInsertRows();
     for (auto it = first; it != last; ++it) {
-        if (it->kind != DrawRecord::Kind::Void)
+        note(*it);
+        if (it->kind != DrawRecord::Kind::Void && it->kind != DrawRecord::Kind::Naming)
             continue;
-        m_voided.insert(it->voided);
         // The draw taken back is nearly always the last one or close to it.
         for (int row = 0; row < rowCount(); ++row) {
             const DrawRecord::Entry *e = entryAt(row);
             if (e->kind == DrawRecord::Kind::Draw && e->number == it->voided) {
-                const QModelIndex note = index(row, NoteColumn);
-                emit dataChanged(note, note, { Qt::DisplayRole });
+                const QModelIndex changed = index(row, it->kind == DrawRecord::Kind::Void ? NoteColumn : WinnerColumn);
+                emit dataChanged(changed, changed, { Qt::DisplayRole });
                 break;
             }
         }
@@ -103,13 +127,14 @@ QString RecordModel::text(int row, int column) const
     if (!e)
         return QString();
     const bool isVoid = e->kind == DrawRecord::Kind::Void;
+    const bool isNaming = e->kind == DrawRecord::Kind::Naming;
     switch (column) {
     case NumberColumn:
         return isUnwritten(row) ? QStringLiteral("—") : QString::number(e->number);
     case TimeColumn:
         return e->time.left(19); // without its UTC offset
     case KindColumn:
-        return isVoid ? QStringLiteral("作废") : QStringLiteral("抽奖");
+        return isVoid ? QStringLiteral("作废") : isNaming ? QStringLiteral("登记") : QStringLiteral("抽奖");
     case PrizeColumn:
         return QStringLiteral("奖项%1 %2").arg(e->prize + 1).arg(e->name);
     case LeftColumn:
@@ -119,7 +144,16 @@ QString RecordModel::text(int row, int column) const
             return QStringLiteral("未写入记录");
         if (isVoid)
             return QStringLiteral("作废第 %1 次：%2").arg(QString::number(e->voided), e->reason);
+        if (isNaming)
+            return QStringLiteral("登记第 %1 次的中奖人").arg(QString::number(e->voided));
         return m_voided.count(e->number) ? QStringLiteral("已作废") : e->reason;
+    case WinnerColumn:
+        if (e->kind == DrawRecord::Kind::Draw && !isUnwritten(row)) {
+            const auto named = m_named.find(e->number);
+            if (named != m_named.end())
+                return winnerText(named->second);
+        }
+        return winnerText(e->winner);
     }
     return QString();
 }
@@ -131,7 +165,7 @@ int RecordModel::rowCount(const QModelIndex &parent) const
 
 int RecordModel::columnCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : ColumnCount;
+    return parent.isValid() ? 0 : m_hasWinners ? ColumnCount : WinnerColumn;
 }
 
 QVariant RecordModel::data(const QModelIndex &index, int role) const
@@ -158,6 +192,8 @@ QVariant RecordModel::headerData(int section, Qt::Orientation orientation, int r
         return QStringLiteral("剩余");
     case NoteColumn:
         return QStringLiteral("说明");
+    case WinnerColumn:
+        return QStringLiteral("中奖人");
     }
     return QVariant();
 }

@@ -6,6 +6,7 @@
 #include <QAbstractTableModel>
 #include <QByteArray>
 
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -14,12 +15,16 @@
 // from a changed file resets the table. A night's record of 100 000 lines
 // then costs the window a copy of the round when it first opens and a row
 // per line after that; a row's texts are made only when the view shows it.
+// The column 中奖人 is there only while the round has a winner: a round
+// drawn without a list shows as it always did.
 class RecordModel : public QAbstractTableModel
 {
     Q_OBJECT
 
 public:
-    enum Column { NumberColumn, TimeColumn, KindColumn, PrizeColumn, LeftColumn, NoteColumn, ColumnCount };
+    // WinnerColumn comes last, and only with winners; the window shows it
+    // beside the prize.
+    enum Column { NumberColumn, TimeColumn, KindColumn, PrizeColumn, LeftColumn, NoteColumn, WinnerColumn, ColumnCount };
 
     explicit RecordModel(QObject *parent = nullptr);
 
@@ -35,6 +40,10 @@ public:
     bool isUnwritten(int row) const { return row >= 0 && std::size_t(row) < m_unwritten.size(); }
     // What row shows in column.
     QString text(int row, int column) const;
+    // Whether a line of the round names a winner (and WinnerColumn is there).
+    bool hasWinners() const { return m_hasWinners; }
+    // "张三（1001）": a winner as a cell shows it.
+    static QString winnerText(const Participant &winner);
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;
@@ -64,6 +73,8 @@ private:
     static Look lookOf(const DrawRecord::State &state);
 
     void reset(const std::vector<DrawRecord::Entry> &round, const std::vector<DrawRecord::Entry> &unwritten);
+    // What a line says of the round's voids and winners.
+    void note(const DrawRecord::Entry &e);
     // Lines appended to the round, oldest first: their rows at the top.
     void append(std::vector<DrawRecord::Entry>::const_iterator first,
                 std::vector<DrawRecord::Entry>::const_iterator last);
@@ -73,5 +84,7 @@ private:
     std::vector<DrawRecord::Entry> m_round;
     std::vector<DrawRecord::Entry> m_unwritten; // above the round's rows, newest first
     std::unordered_set<Number> m_voided; // the draws this round's voids take back
+    std::unordered_map<Number, Participant> m_named; // the winners this round's namings give, by draw
+    bool m_hasWinners = false;
     Look m_look;
 };

@@ -117,7 +117,7 @@ void RulesWindow::showOdds()
         hint(rules == m_draw.rules() ? QString() : QStringLiteral("规则已改动，点击“保存”后生效。"), false);
         break;
     }
-    ui->pushButton_newRound->setEnabled(m_draw.rules().recording() && !m_draw.writing());
+    ui->pushButton_newRound->setEnabled(m_draw.recording() && !m_draw.writing());
 }
 
 void RulesWindow::hint(const QString &text, bool problem)

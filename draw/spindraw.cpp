@@ -3,18 +3,24 @@
 
 #include "draw/prizedraw.h"
 #include "draw/recordlock.h"
+#include "draw/winnerpick.h"
 #include "platform/nativepath.h"
 #include "prizes/prizetable.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QStringList>
 
 SpinDraw::SpinDraw(const PrizeFile &file, const PrizeTable &table, QRandomGenerator *random, QObject *parent)
     : QObject(parent)
     , m_table(table)
+    , m_listPath(ParticipantList::pathIn(QFileInfo(file.path()).dir().path()))
     , m_draw(std::make_unique<PrizeDraw>(file, random))
     , m_lock(std::make_unique<RecordLock>(m_draw->recordPath()))
 {
+    loadParticipants();
     connect(m_draw.get(), &PrizeDraw::written, this, &SpinDraw::onWritten);
+    connect(m_draw.get(), &PrizeDraw::changed, this, &SpinDraw::standingsChanged);
     holdRecord();
     // Rules switched on later take the folder then.
     connect(m_draw.get(), &PrizeDraw::changed, this, &SpinDraw::holdRecord);
@@ -41,6 +47,69 @@ std::optional<int> SpinDraw::start()
     return r;
 }
 
+void SpinDraw::reload()
+{
+    m_draw->reload();
+    loadParticipants();
+    holdRecord();
+}
+
+void SpinDraw::loadParticipants()
+{
+    ParticipantList list;
+    m_listError.clear();
+    if (!ParticipantList::load(m_listPath, &list, &m_listError))
+        m_listError = QStringLiteral("参与名单无法读取，本次不按名单抽取。\n\n文件：%1\n原因：%2")
+                          .arg(NativePath::absolute(m_listPath), m_listError);
+    m_draw->setParticipants(list);
+}
+
+const ParticipantList &SpinDraw::participants() const
+{
+    return m_draw->participants();
+}
+
+void SpinDraw::setParticipants(const ParticipantList &list)
+{
+    m_draw->setParticipants(list);
+    m_listError.clear();
+    // A list set takes the record's folder, as rules switched on do.
+    holdRecord();
+}
+
+const ParticipantRules &SpinDraw::participantRules() const
+{
+    return m_draw->participantRules();
+}
+
+void SpinDraw::setParticipantRules(const ParticipantRules &rules)
+{
+    m_draw->setParticipantRules(rules);
+}
+
+std::optional<Participant> SpinDraw::winner() const
+{
+    return m_draw->winner();
+}
+
+void SpinDraw::absent()
+{
+    m_draw->voidLastDraw(WinnerPick::absentReason());
+}
+
+void SpinDraw::nameWinner(const QString &name)
+{
+    const QString trimmed = name.trimmed();
+    if (!trimmed.isEmpty())
+        m_draw->nameLastDraw(Participant { trimmed, QString() });
+}
+
+std::vector<QString> SpinDraw::standings() const
+{
+    return WinnerPick(m_draw->participants(), m_draw->participantRules(), m_draw->record(), m_draw->unwritten())
+        .standings();
+}
+
 void SpinDraw::stop()
 {
     // Where the draw is recorded, the wheel spins again once its line is
@@ -56,7 +125,7 @@ void SpinDraw::stop()
 // as the other left it.
 void SpinDraw::holdRecord()
 {
-    if (!m_draw->rules().recording()) {
+    if (!m_draw->recording()) {
         if (m_lock->isHeld())
             m_lock->release();
         if (!m_draw->heldElsewhere().isEmpty())

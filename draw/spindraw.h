@@ -1,14 +1,19 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "participants/participant.h"
+
 #include <QObject>
 #include <QString>
 
 #include <memory>
 #include <optional>
+#include <vector>
 
+class ParticipantList;
 class PrizeDraw;
 class PrizeFile;
+struct ParticipantRules;
 class QRandomGenerator;
 class RecordLock;
 struct PrizeTable;
@@ -22,14 +27,18 @@ struct PrizeTable;
 // What the operator is to be told comes out as signals, the words made
 // here: the window decides how and when to show them, and the draw runs
 // without a window in its tests.
+//
+// With a list of participants (mingdan.csv beside the prize file) each spin
+// has its winner, drawn at its start: the one the hall sees named, and the
+// one its line in the record names.
 class SpinDraw : public QObject
 {
     Q_OBJECT
 
 public:
-    // The draw's rules and record sit beside file; the prizes' names are
-    // read from table at each stop (not owned, outlives this); draws come
-    // from random (not owned).
+    // The draw's rules, record and list sit beside file; the prizes' names
+    // are read from table at each stop (not owned, outlives this); draws
+    // and winners come from random (not owned).
     SpinDraw(const PrizeFile &file, const PrizeTable &table, QRandomGenerator *random, QObject *parent = nullptr);
     ~SpinDraw() override;
 
@@ -43,6 +52,32 @@ public:
     void stop();
     // True from a stop until its line is on the disk.
     bool awaitingRecord() const { return m_awaitingRecord; }
+
+    // The rules, the record and the list read again.
+    void reload();
+    // Why the list kept beside the prize file could not be read at the last
+    // load (no list is then set), in the operator's words; empty if it was.
+    const QString &listError() const { return m_listError; }
+
+    const ParticipantList &participants() const;
+    // The list as the list window imported and kept it.
+    void setParticipants(const ParticipantList &list);
+    const ParticipantRules &participantRules() const;
+    // The rules as the list window kept them in the prize file.
+    void setParticipantRules(const ParticipantRules &rules);
+    // The winner of the spin start() began last (until the next start);
+    // none without a list.
+    std::optional<Participant> winner() const;
+    // The last draw's winner was not there: the draw is taken back with the
+    // reason 未到场, its prize counts as not drawn, and its winner is not
+    // drawn again this round. The line follows as a void's does.
+    void absent();
+    // The winner's name typed for the last draw (made without a list): from
+    // then on that draw's winner. An empty name writes nothing.
+    void nameWinner(const QString &name);
+    // A text for each person of the list, in its order, as the list window
+    // shows them (the prizes won this round, 未到场, 往轮已中奖).
+    std::vector<QString> standings() const;
 
     // Says heldElsewhere() when another running program holds the record.
     void sayHeldElsewhere();
@@ -60,12 +95,18 @@ signals:
     void notWritten(const QString &words);
     // Why this program draws nothing: another one holds the record.
     void heldElsewhere(const QString &words);
+    // What standings() says may have changed: the list, its rules or the
+    // record.
+    void standingsChanged();
 
 private:
+    void loadParticipants();
     void holdRecord();
     void onWritten(bool ok, const QString &what, const QString &reason, bool kept);
 
     const PrizeTable &m_table;
+    QString m_listPath;
+    QString m_listError;
     std::unique_ptr<PrizeDraw> m_draw;
     std::unique_ptr<RecordLock> m_lock; // the record's folder, this program's while it records
     int m_drawn = 0;                    // the prize the running spin stops on

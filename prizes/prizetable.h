@@ -3,7 +3,7 @@
 
 #include <QString>
 
-#include <array>
+#include <vector>
 
 // The eight prizes and the label point size, as the wheel draws them.
 struct PrizeTable
@@ -17,7 +17,7 @@ struct PrizeTable
         QString picture; // a file path, absolute or relative to the working folder
     };
 
-    std::array<Prize, prizeCount> prizes;
+    std::vector<Prize> prizes = std::vector<Prize>(prizeCount);
     int fontSize = defaultFontSize; // points; twice this is the height of a name band in pixels
 
     static QString defaultName();

@@ -49,6 +49,7 @@ if [[ -n "$windows" ]]; then
         g++-mingw-w64-x86-64-posix           # the cross compilers; the posix thread model gives std::thread
         qt6-base-dev qt6-base-dev-tools      # Qt's host tools (moc, uic, rcc) for the cross build
         dpkg-dev xz-utils ca-certificates    # apt-get source unpacks Debian's Qt sources
+        zlib1g-dev libminizip-dev libxlsxwriter-dev # their versions are the sources built for Windows
         zip
     )
     if [[ -n "$test" ]]; then

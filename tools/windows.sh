@@ -2,8 +2,9 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the portable Windows program: luckywheel.exe cross-compiled here with
 # MinGW-w64 against a static Qt 6 made from Debian's own Qt sources
-# (tools/windows-qt.sh, cached after the first run), packed with the sample
-# pictures, the licence texts and the program's source into
+# (tools/windows-qt.sh) and static zlib, minizip and libxlsxwriter made from
+# theirs (tools/windows-libs.sh), both cached after the first run, packed with
+# the sample pictures, the licence texts and the program's source into
 # dist/luckywheel-<version>-windows-x86_64.zip.
 #
 # Usage: tools/windows.sh [--test]
@@ -20,6 +21,7 @@ esac
 
 tools/deps.sh --windows ${test:+--test}
 qt=$(tools/windows-qt.sh)
+libs=$(tools/windows-libs.sh)
 build=build-windows
 log=$build.log
 tests=OFF
@@ -30,7 +32,7 @@ if ! {
     cmake -G Ninja -S . -B "$build" \
         -DCMAKE_TOOLCHAIN_FILE="$qt/lib/cmake/Qt6/qt.toolchain.cmake" \
         -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR="/usr/lib/$(gcc -print-multiarch)/cmake" \
-        -DWHEEL_QT_MAJOR=6 -DCMAKE_BUILD_TYPE=Release \
+        -DWHEEL_QT_MAJOR=6 -DCMAKE_BUILD_TYPE=Release -DWHEEL_WINDOWS_LIBS="$libs" \
         -DWHEEL_BUILD_TOOLS=OFF -DWHEEL_BUILD_BENCH=OFF -DWHEEL_BUILD_TESTS=$tests &&
         cmake --build "$build" --parallel "$(nproc)"
 } >"$log" 2>&1; then
@@ -40,7 +42,7 @@ fi
 
 # The licence texts of what is linked into the program: Qt and the libraries
 # it bundles (their Debian copyright files name each one and its licence),
-# and the MinGW-w64 runtime.
+# the libraries built beside it, and the MinGW-w64 runtime.
 licences() {
     local to=$1 src=$qt/src lib
     mkdir -p "$to/qt" "$to/mingw-w64"
@@ -56,6 +58,8 @@ licences() {
         find "$lib" -maxdepth 1 -type f \( -iname '*licen[cs]e*' -o -iname 'copying*' -o -iname 'copyright*' \) \
             -exec sh -c 'mkdir -p "$1" && cp "$2" "$1/$(basename "$2" .txt).txt"' _ "$to/qt/3rdparty/$(basename "$lib")" {} \;
     done
+    # zlib, minizip and libxlsxwriter, each in a folder of its own.
+    cp -r "$libs/licenses/." "$to/"
     cp /usr/share/doc/gcc-mingw-w64-base/copyright "$to/mingw-w64/gcc-runtime.copyright.txt"
     cp /usr/share/doc/mingw-w64-common/copyright "$to/mingw-w64/mingw-w64.copyright.txt"
 }

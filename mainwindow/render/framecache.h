@@ -57,7 +57,7 @@ public:
         qreal labelAngle = 0;
         int fontSize = 0;
         QString font;
-        std::array<PrizeTable::Prize, PrizeTable::prizeCount> prizes;
+        std::vector<PrizeTable::Prize> prizes;
         std::array<qint64, PrizeTable::prizeCount> pictures {}; // QImage::cacheKey() of each picture drawn
         WheelScene::Gone gone {};
 

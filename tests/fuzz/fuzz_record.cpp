@@ -129,6 +129,7 @@ void requireSame(const DrawRecord::State &a, const DrawRecord::State &b, bool wi
         { a.round.size() == b.round.size(), "round" },
         { !withFlaws || flaws(a) == flaws(b), "flaws" },
         { !withFlaws || DrawRecord::chainInWords(a) == DrawRecord::chainInWords(b), "chainInWords" },
+        { a.winners.size() == b.winners.size() && a.earlierWinners.size() == b.earlierWinners.size(), "winners" },
     };
     for (const auto &f : fields)
         if (!f.same)
@@ -143,7 +144,9 @@ void requireSame(const DrawRecord::State &a, const DrawRecord::State &b, bool wi
         const DrawRecord::Entry &y = b.round[i];
         require(x.number == y.number && x.kind == y.kind && x.prize == y.prize && x.left == y.left
                     && x.voided == y.voided && asWritten(x.name) == asWritten(y.name)
-                    && asWritten(x.reason) == asWritten(y.reason) && asWritten(x.time) == asWritten(y.time),
+                    && asWritten(x.reason) == asWritten(y.reason) && asWritten(x.time) == asWritten(y.time)
+                    && asWritten(x.winner.name) == asWritten(y.winner.name)
+                    && asWritten(x.winner.detail) == asWritten(y.winner.detail),
                 what);
     }
 }
@@ -222,6 +225,8 @@ DrawRecord::State appendAndCompare(const DrawRecord &record, const DrawRecord::S
         require(back.number == entry.number && back.kind == entry.kind && back.prize == entry.prize
                     && back.name == asWritten(entry.name) && back.left == entry.left
                     && back.reason == asWritten(entry.reason) && back.time == entry.time
+                    && back.winner.name == asWritten(entry.winner.name)
+                    && back.winner.detail == asWritten(entry.winner.detail)
                     && (entry.kind != DrawRecord::Kind::Void || back.voided == entry.voided),
                 "the line appended reads back otherwise");
     }
@@ -261,6 +266,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     draw.kind = DrawRecord::Kind::Draw;
     draw.prize = last ? last->prize : 0;
     draw.name = last ? last->name : QStringLiteral("奖品");
+    // A record that names winners goes on naming them, as a draw from a list does.
+    if (last && last->hasWinner())
+        draw.winner = last->winner;
     if (const std::optional<int> left = PrizeDraw::leftFor(*counted, state)[draw.prize])
         draw.left = *left > 0 ? *left - 1 : 0;
     state = appendAndCompare(record, state, draw);
@@ -275,6 +283,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         entry.prize = undo->prize;
         entry.name = undo->name;
         entry.voided = undo->number;
+        if (const auto won = state.winners.find(undo->number); won != state.winners.end())
+            entry.winner = won->second.winner;
         entry.reason = QStringLiteral("主持人误点, \"重抽\"\r\n");
         state = appendAndCompare(record, state, entry);
     }
@@ -283,5 +293,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     newRound.kind = DrawRecord::Kind::NewRound;
     state = appendAndCompare(record, state, newRound);
     require(state.round.empty(), "a new round holds draws");
+    require(state.winners.empty(), "a new round holds winners");
     return 0;
 }

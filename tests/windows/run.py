@@ -191,10 +191,13 @@ def unit_tests(wine, build, only=None):
     out_dir = tempfile.mkdtemp(prefix="wheel-wine-unit-")
     programs = [(exe, None) for exe in sorted(glob.glob(os.path.join(build, "tests", "tst_*.exe")))]
     fuzz = os.path.join(ROOT, "tests", "fuzz")
-    # Each fuzz target's seeds and regressions, in folders of its own.
+    # Each fuzz target's seeds and regressions, in folders of its own. A
+    # target whose fuzzing has found nothing yet has no regressions folder
+    # (git keeps no empty one), as tests/fuzz/CMakeLists.txt knows.
     for target in ("prizes", "record", "sections"):
+        folders = [os.path.join(fuzz, kind, target) for kind in ("seeds", "regressions")]
         programs.append((os.path.join(build, "tests", "fuzz", f"fuzz_{target}_replay.exe"),
-                         [wine.windows_path(os.path.join(fuzz, kind, target)) for kind in ("seeds", "regressions")]))
+                         [wine.windows_path(f) for f in folders if os.path.isdir(f)]))
     failures = 0
     for exe, args in programs:
         name = os.path.splitext(os.path.basename(exe))[0]
@@ -243,12 +246,14 @@ def check_zip(path, version):
     top = os.path.basename(path)[:-len(".zip")] + "/"
     wanted = ["luckywheel.exe", "COPYING.txt", "README.txt", "licenses/qt/LGPL-3.0-only.txt",
               "licenses/qt/qt6-base.copyright.txt", "licenses/qt/qt6-imageformats.copyright.txt",
-              "licenses/mingw-w64/mingw-w64.copyright.txt", f"source/luckywheel-{version}-source.tar.gz"]
+              "licenses/mingw-w64/mingw-w64.copyright.txt", "licenses/zlib/zlib.copyright.txt",
+              "licenses/minizip/minizip.copyright.txt", "licenses/libxlsxwriter/libxlsxwriter.copyright.txt",
+              "licenses/libxlsxwriter/MPL-2.0.txt", f"source/luckywheel-{version}-source.tar.gz"]
     wanted += [f"pic/{k}.png" for k in range(8)]
     missing = [w for w in wanted if top + w not in names]
     libraries = sorted({n.split("/")[4] for n in names if n.startswith(top + "licenses/qt/3rdparty/")} - {""})
     print(f"  {len(names)} entries; the program, 8 pictures, COPYING, README, source, licences of Qt, "
-          f"MinGW-w64 and {', '.join(libraries)}" if not missing else f"  missing: {missing}")
+          f"MinGW-w64, zlib, minizip, libxlsxwriter and {', '.join(libraries)}" if not missing else f"  missing: {missing}")
     return [f"the zip lacks {m}" for m in missing]
 
 
