@@ -92,6 +92,12 @@ std::optional<Participant> SpinDraw::winner() const
     return m_draw->winner();
 }
 
+std::vector<Participant> SpinDraw::mayWin() const
+{
+    return WinnerPick(m_draw->participants(), m_draw->participantRules(), m_draw->record(), m_draw->unwritten())
+        .eligible();
+}
+
 void SpinDraw::absent()
 {
     m_draw->voidLastDraw(WinnerPick::absentReason());

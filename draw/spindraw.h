@@ -68,6 +68,8 @@ public:
     // The winner of the spin start() began last (until the next start);
     // none without a list.
     std::optional<Participant> winner() const;
+    // Each person who may win the draw being made, once (the roll's names).
+    std::vector<Participant> mayWin() const;
     // The last draw's winner was not there: the draw is taken back with the
     // reason 未到场, its prize counts as not drawn, and its winner is not
     // drawn again this round. The line follows as a void's does.

@@ -55,6 +55,15 @@ std::optional<Participant> WinnerPick::pick(QRandomGenerator &random) const
     return std::nullopt; // not reached: the counts add up to m_eligibleCount
 }
 
+std::vector<Participant> WinnerPick::eligible() const
+{
+    std::vector<Participant> out;
+    for (const auto &[person, key] : m_keys)
+        if (key.eligible > 0)
+            out.push_back(person);
+    return out;
+}
+
 std::vector<QString> WinnerPick::standings() const
 {
     // Each key's texts dealt out over its copies in list order: with more

@@ -42,6 +42,10 @@ public:
     // one is left.
     std::optional<Participant> pick(QRandomGenerator &random) const;
 
+    // Each person who may win the next draw, once (the names the roll
+    // before a spin shows).
+    std::vector<Participant> eligible() const;
+
     // A text per person of the list, in its order, for the list window:
     // the prizes won this round, 未到场, 往轮已中奖, or empty.
     std::vector<QString> standings() const;

@@ -10,11 +10,16 @@
 #include "mainwindow/render/labelfont.h"
 #include "mainwindow/screenshow.h"
 #include "mainwindow/wheelmotion.h"
+#include "participants/participantlist.h"
+#include "participants/participantrules.h"
+#include "participants/participantwindow.h"
 #include "prizes/form.h"
 #include "productinfo.h"
 #include "resources/stylesheets.h"
 #include "show/cardshow.h"
+#include "show/nameroll.h"
 #include "show/operatorscreen.h"
+#include "show/rollschedule.h"
 #include "show/startfullscreen.h"
 #include "sound/soundchoice.h"
 #include "ui_widget.h"
@@ -86,6 +91,9 @@ void Widget::setupMenu()
     auto *record = new QAction(QStringLiteral("抽奖记录…"), this);
     connect(record, &QAction::triggered, this, &Widget::showRecord);
     addAction(record);
+    auto *participants = new QAction(QStringLiteral("参与名单…"), this);
+    connect(participants, &QAction::triggered, this, &Widget::showParticipants);
+    addAction(participants);
     auto *sound = new QAction(QStringLiteral("声音"), this);
     sound->setCheckable(true);
     m_sounds.setOn(SoundChoice::loadFrom(settingsWindow->prizeFile()));
@@ -93,6 +101,10 @@ void Widget::setupMenu()
     connect(sound, &QAction::toggled, this, &Widget::setSoundOn);
     addAction(sound);
     m_card = new CardShow(*this, m_spinDraw->draw(), settingsWindow->prizeFile());
+    connect(m_card, &CardShow::absentAsked, m_spinDraw.get(), &SpinDraw::absent);
+    connect(m_card, &CardShow::winnerNamed, m_spinDraw.get(), &SpinDraw::nameWinner);
+    m_roll = new NameRoll(*this);
+    connect(m_roll, &NameRoll::finished, this, [this] { beginSpin(m_rolledPrize); });
     m_startFullScreen = new StartFullScreen(*this, settingsWindow->prizeFile());
     m_show = new ScreenShow(*this);
     m_startFullScreen->follow(*m_show);
@@ -120,17 +132,17 @@ void Widget::setupKeys()
             break;
         case PresenterKeys::Command::LeaveFullScreen:
             connect(shortcut, &QShortcut::activated, m_show, [this] {
-                if (!m_card->takesKey(PresenterKeys::Command::LeaveFullScreen, m_counters.spinning))
+                if (!m_card->takesKey(PresenterKeys::Command::LeaveFullScreen, m_counters.spinning || m_roll->running()))
                     m_show->leave();
             });
             break;
         case PresenterKeys::Command::Back:
             connect(shortcut, &QShortcut::activated, m_card,
-                    [this] { m_card->takesKey(PresenterKeys::Command::Back, m_counters.spinning); });
+                    [this] { m_card->takesKey(PresenterKeys::Command::Back, m_counters.spinning || m_roll->running()); });
             break;
         case PresenterKeys::Command::Absent:
             connect(shortcut, &QShortcut::activated, m_card,
-                    [this] { m_card->takesKey(PresenterKeys::Command::Absent, m_counters.spinning); });
+                    [this] { m_card->takesKey(PresenterKeys::Command::Absent, m_counters.spinning || m_roll->running()); });
             break;
         case PresenterKeys::Command::ToggleFullScreen:
             break;
@@ -144,7 +156,7 @@ void Widget::setupKeys()
 // to 设置 by itself, and a clicker's Enter must not open the settings.
 void Widget::onSpinKey()
 {
-    if (m_card->takesKey(PresenterKeys::Command::Spin, m_counters.spinning))
+    if (m_card->takesKey(PresenterKeys::Command::Spin, m_counters.spinning || m_roll->running()))
         return;
     if (ui->pushButton->isEnabled())
         ui->pushButton->click();
@@ -201,6 +213,8 @@ void Widget::closeEvent(QCloseEvent *event)
         m_rulesWindow->close();
     if (m_recordWindow)
         m_recordWindow->close();
+    if (m_participantWindow)
+        m_participantWindow->close();
     QWidget::closeEvent(event);
 }
 
@@ -227,6 +241,27 @@ void Widget::showRecord()
     m_recordWindow->show();
     m_recordWindow->raise();
     m_recordWindow->activateWindow();
+}
+
+// The list's window, made at its first opening: what it imports and the
+// rules it keeps go to the draw, and the draw's standings come back to it.
+void Widget::showParticipants()
+{
+    if (!m_participantWindow) {
+        m_participantWindow = std::make_unique<ParticipantWindow>(settingsWindow->prizeFile());
+        OperatorScreen::closeOnEscape(*m_participantWindow, *this);
+        ParticipantWindow *window = m_participantWindow.get();
+        connect(window, &ParticipantWindow::listChanged, m_spinDraw.get(), &SpinDraw::setParticipants);
+        connect(window, &ParticipantWindow::rulesChanged, m_spinDraw.get(), &SpinDraw::setParticipantRules);
+        const auto standings = [this, window] { window->setStandings(m_spinDraw->standings()); };
+        connect(m_spinDraw.get(), &SpinDraw::standingsChanged, window, standings);
+        connect(window, &ParticipantWindow::listRead, window, standings);
+        standings();
+    }
+    OperatorScreen::place(*m_participantWindow, *this);
+    m_participantWindow->show();
+    m_participantWindow->raise();
+    m_participantWindow->activateWindow();
 }
 
 Widget::~Widget()
@@ -267,15 +302,34 @@ void Widget::onRingTimeout()
 
 void Widget::on_pushButton_clicked()
 {
+    // A name typed on the card still up: the click names the last draw and
+    // closes the card, as a forward key closes it, and the next click spins.
+    if (m_card->isShown() && m_card->takeTypedName()) {
+        m_card->close();
+        return;
+    }
     // The draw gives the prize the spin stops on (DrawOdds) and turns the
     // start button off, or says why the wheel cannot spin.
     const std::optional<int> r = m_spinDraw->start();
     if (!r)
         return;
     const PrizeTable::Prize &prize = settingsWindow->prizeTable().prizes[*r];
-    m_card->spinStarting(*r, prize.name, prize.picture);
+    const std::optional<Participant> winner = m_spinDraw->winner();
+    const bool masked = m_spinDraw->participantRules().mask;
+    m_card->spinStarting(*r, prize.name, prize.picture, winner, masked);
+    if (!winner) {
+        beginSpin(*r);
+        return;
+    }
+    // With a list, the names roll to the winner first; the wheel turns after.
+    m_rolledPrize = *r;
+    m_roll->start(RollSchedule::reel(m_spinDraw->mayWin(), *winner, *QRandomGenerator::global()), masked);
+}
+
+void Widget::beginSpin(int prize)
+{
     resetAnimation();
-    m_spinSteps = WheelMotion::spinStepsForDraw(*r);
+    m_spinSteps = WheelMotion::spinStepsForDraw(prize);
     m_counters.spinning = true;
     m_sounds.spinStarting();
     spinTimer.stop();

@@ -16,6 +16,8 @@
 class CardShow;
 class CursorHider;
 class Form;
+class NameRoll;
+class ParticipantWindow;
 class RecordWindow;
 class RulesWindow;
 class ScreenShow;
@@ -68,6 +70,8 @@ private:
     void setupMenu();
     void showRules();
     void showRecord();
+    void showParticipants();
+    void beginSpin(int prize);
     void refuseSpin(const QString &why);
     void setupKeys();
     void onSpinKey();
@@ -91,9 +95,12 @@ private:
     std::unique_ptr<SpinDraw> m_spinDraw;
     std::unique_ptr<RulesWindow> m_rulesWindow;
     std::unique_ptr<RecordWindow> m_recordWindow;
+    std::unique_ptr<ParticipantWindow> m_participantWindow;
     ScreenShow *m_show = nullptr;     // a child: full screen and the menu's screens
     CursorHider *m_cursor = nullptr;  // a child: no cursor over a full-screen show
     CardShow *m_card = nullptr;       // a child: the winner's card at the stop
+    NameRoll *m_roll = nullptr;       // a child: the list's names rolling before a spin
+    int m_rolledPrize = 0;            // the prize of the spin that follows the roll
     StartFullScreen *m_startFullScreen = nullptr; // a child: 启动时全屏
     ScreenAwake m_awake;              // held while the window shows
     WheelSounds m_sounds;

@@ -45,7 +45,7 @@ CardShow::CardShow(QWidget &window, PrizeDraw &draw, const PrizeFile &file)
     connect(&draw, &PrizeDraw::changed, this, &CardShow::onDrawChanged);
     connect(m_card, &WinnerCard::closedByClick, this, [this] {
         m_closedByClick.start();
-        takeName();
+        takeTypedName();
     });
     connect(m_card, &WinnerCard::absentClicked, this, &CardShow::markAbsent);
     // The second press of a double-click that closed the card would take
@@ -55,7 +55,7 @@ CardShow::CardShow(QWidget &window, PrizeDraw &draw, const PrizeFile &file)
 
 bool CardShow::on() const
 {
-    return m_choice.cardShown(m_draw.rules().recording());
+    return m_choice.cardShown(m_draw.recording());
 }
 
 void CardShow::setOn(bool on)
@@ -63,7 +63,7 @@ void CardShow::setOn(bool on)
     if (on == this->on())
         return;
     ShowChoice choice = ShowChoice::loadFrom(m_file);
-    const bool recording = m_draw.rules().recording();
+    const bool recording = m_draw.recording();
     choice.card = on == recording ? std::nullopt : std::optional<bool>(on);
     m_choice.card = choice.card;
     if (!on)
@@ -97,9 +97,6 @@ void CardShow::onDrawChanged()
 void CardShow::spinStarting(int prize, const QString &name, const QString &picture,
                             const std::optional<Participant> &winner, bool masked)
 {
-    // A spin started with the mouse while the card shows: what was typed
-    // on it is kept all the same.
-    takeName();
     m_awaitingLine = false;
     m_coming = WinnerCard::Content();
     m_coming.prize = prize;
@@ -176,18 +173,19 @@ void CardShow::close()
     if (!isShown())
         return;
     m_card->hide();
-    takeName();
+    takeTypedName();
 }
 
 // The name typed on the card of the last draw, once, as the card closes;
 // the card shown again names the winner.
-void CardShow::takeName()
+bool CardShow::takeTypedName()
 {
     const QString name = m_card->typedName();
     if (name.isEmpty() || !m_last || m_last->winner || m_last->proof.number != m_card->content().proof.number)
-        return;
+        return false;
     m_last->winner = Participant { name, QString() };
     emit winnerNamed(name);
+    return true;
 }
 
 void CardShow::markAbsent()
@@ -195,6 +193,8 @@ void CardShow::markAbsent()
     if (!isShown() || !m_card->content().absentOffered())
         return;
     m_card->hide();
+    // Taken back: not to be shown again, even before the void is on the disk.
+    m_last.reset();
     emit absentAsked();
 }
 

@@ -51,6 +51,9 @@ public:
     // A key of the window's: true where it was the card's.
     bool takesKey(PresenterKeys::Command command, bool spinning);
     void close();
+    // What was typed on the card names the last draw now, once: true
+    // where it did (its line is then on its way to the record).
+    bool takeTypedName();
 
 signals:
     // The host typed the winner's name on the card of the last draw.
@@ -66,7 +69,6 @@ private:
     void onWritten(bool ok, const QString &what, const QString &reason, bool kept);
     void onDrawChanged();
     void present(const WinnerCard::Content &content);
-    void takeName();
     void markAbsent();
 
     QWidget &m_window;

@@ -55,34 +55,7 @@ std::optional<Participant> WinnerCard::Content::shownWinner() const
 WinnerCard::WinnerCard(QWidget &window)
     : QWidget(&window)
     , m_window(window)
-    , m_nameField(new QLineEdit(this))
-    , m_absent(new QPushButton(QStringLiteral("未到场（%1）").arg(absentKeyText()), this))
 {
-    m_nameField->setObjectName(QStringLiteral("lineEdit_winner"));
-    m_nameField->setAlignment(Qt::AlignCenter);
-    m_nameField->setMaxLength(nameFieldLength);
-    m_nameField->setFrame(false);
-    // Typed into only once clicked: until then the keys are the clicker's.
-    m_nameField->setFocusPolicy(Qt::ClickFocus);
-    // Empty, the field shows the box and the hint the card drew under it;
-    // with a name, its own white over the hint.
-    const auto look = [this](const QString &text) {
-        m_nameField->setStyleSheet(QStringLiteral("QLineEdit { background: %1; color: %2; border: none; }")
-                                       .arg(text.isEmpty() ? QStringLiteral("transparent") : fieldColour.name(),
-                                            nameColour.name()));
-    };
-    look(QString());
-    connect(m_nameField, &QLineEdit::textChanged, this, look);
-    m_nameField->hide();
-    m_absent->setObjectName(QStringLiteral("pushButton_absent"));
-    // Never the focus: Space and Enter are the clicker's, not a press of it.
-    m_absent->setFocusPolicy(Qt::NoFocus);
-    m_absent->setCursor(Qt::PointingHandCursor);
-    m_absent->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: 2px solid %3; border-radius: 4px; padding: 2px 8px; }"
-                                           "QPushButton:pressed { background: %3; }")
-                                .arg(paper.name(), titleColour.name(), frame.name()));
-    m_absent->hide();
-    connect(m_absent, &QPushButton::clicked, this, &WinnerCard::absentClicked);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::NoFocus);
     hide();
@@ -103,6 +76,47 @@ WinnerCard::WinnerCard(QWidget &window)
         f.colour = confettiColours[k % int(std::size(confettiColours))];
         m_flakes.push_back(f);
     }
+}
+
+// The name field and 未到场 are made the first time a card has them: a
+// wheel without a list or a record never has either.
+QLineEdit &WinnerCard::nameField()
+{
+    if (m_nameField)
+        return *m_nameField;
+    m_nameField = new QLineEdit(this);
+    m_nameField->setObjectName(QStringLiteral("lineEdit_winner"));
+    m_nameField->setAlignment(Qt::AlignCenter);
+    m_nameField->setMaxLength(nameFieldLength);
+    m_nameField->setFrame(false);
+    // Typed into only once clicked: until then the keys are the clicker's.
+    m_nameField->setFocusPolicy(Qt::ClickFocus);
+    // Empty, the field shows the box and the hint the card drew under it;
+    // with a name, its own white over the hint.
+    const auto look = [this](const QString &text) {
+        m_nameField->setStyleSheet(QStringLiteral("QLineEdit { background: %1; color: %2; border: none; }")
+                                       .arg(text.isEmpty() ? QStringLiteral("transparent") : fieldColour.name(),
+                                            nameColour.name()));
+    };
+    look(QString());
+    connect(m_nameField, &QLineEdit::textChanged, this, look);
+    return *m_nameField;
+}
+
+QPushButton &WinnerCard::absentButton()
+{
+    if (m_absent)
+        return *m_absent;
+    m_absent = new QPushButton(QStringLiteral("未到场（%1）").arg(absentKeyText()), this);
+    m_absent->setObjectName(QStringLiteral("pushButton_absent"));
+    // Never the focus: Space and Enter are the clicker's, not a press of it.
+    m_absent->setFocusPolicy(Qt::NoFocus);
+    m_absent->setCursor(Qt::PointingHandCursor);
+    m_absent->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: 2px solid %3; border-radius: 4px; padding: 2px 8px; }"
+                                           "QPushButton:pressed { background: %3; }")
+                                .arg(paper.name(), titleColour.name(), frame.name()));
+    connect(m_absent, &QPushButton::clicked, this, &WinnerCard::absentClicked);
+    return *m_absent;
 }
 
 QFont WinnerCard::family()
@@ -131,7 +145,7 @@ void WinnerCard::prepare(const Content &content)
 
 QString WinnerCard::typedName() const
 {
-    return m_content.namable() ? m_nameField->text().simplified() : QString();
+    return m_content.namable() && m_nameField ? m_nameField->text().simplified() : QString();
 }
 
 void WinnerCard::present(const Content &content)
@@ -139,7 +153,7 @@ void WinnerCard::present(const Content &content)
     if (m_content.namable() && content.namable() && content.proof.number == m_content.proof.number
         && content.proof.check == m_content.proof.check) {
         // The same draw shown again: what was typed stays.
-    } else {
+    } else if (m_nameField) {
         m_nameField->clear();
     }
     m_content = content;
@@ -186,27 +200,31 @@ void WinnerCard::placeControls()
     const QRect box = nameFieldRect(*m_layout);
     const bool field = m_content.namable() && !box.isEmpty();
     if (field) {
+        QLineEdit &edit = nameField();
         QFont font = family();
         font.setPixelSize(std::max(8, box.height() / 2));
-        m_nameField->setFont(font);
+        edit.setFont(font);
         // Inside the box's border.
         const int border = std::max(1, box.height() / 16);
-        m_nameField->setGeometry(box.translated(-m_layout->card().topLeft()).adjusted(border + 1, border + 1, -border - 1, -border - 1));
+        edit.setGeometry(box.translated(-m_layout->card().topLeft()).adjusted(border + 1, border + 1, -border - 1, -border - 1));
     }
-    m_nameField->setVisible(field);
+    if (m_nameField)
+        m_nameField->setVisible(field);
 
     const bool absent = m_content.absentOffered();
     if (absent) {
+        QPushButton &button = absentButton();
         QFont font = family();
         font.setPixelSize(std::max(11, int(std::lround(0.028 * m_window.height()))));
-        m_absent->setFont(font);
+        button.setFont(font);
         const QFontMetrics metrics(font);
-        const int w = metrics.horizontalAdvance(m_absent->text()) + metrics.height() + 4;
+        const int w = metrics.horizontalAdvance(button.text()) + metrics.height() + 4;
         const int h = metrics.height() * 3 / 2 + 4;
         const int inset = 3 * std::max(2, height() / 90) + 2;
-        m_absent->setGeometry(width() - inset - w, inset, w, h);
+        button.setGeometry(width() - inset - w, inset, w, h);
     }
-    m_absent->setVisible(absent);
+    if (m_absent)
+        m_absent->setVisible(absent);
 }
 
 void WinnerCard::onPictureReady(const QString &path)

@@ -109,6 +109,8 @@ private:
     static void drawNameField(QPainter &painter, const CardLayout &layout);
     void follow();
     void placeControls();
+    QLineEdit &nameField();
+    QPushButton &absentButton();
     void onConfetti();
     void onPictureReady(const QString &path);
     QRegion confettiRegion() const;
@@ -125,6 +127,6 @@ private:
     QTimer m_celebration;
     QElapsedTimer m_since;
     QRegion m_lastConfetti;
-    QLineEdit *m_nameField;    // a child: the winner's name typed, without a list
-    QPushButton *m_absent;     // a child: 未到场
+    QLineEdit *m_nameField = nullptr; // a child once needed: the winner's name typed, without a list
+    QPushButton *m_absent = nullptr;  // a child once needed: 未到场
 };

@@ -5,15 +5,20 @@
 #include "draw/drawrecord.h"
 #include "draw/drawrules.h"
 #include "draw/prizedraw.h"
+#include "draw/spindraw.h"
 #include "filesizelimit.h"
 #include "mainwindow/widget.h"
 #include "modalhandler.h"
+#include "participants/participantlist.h"
+#include "participants/participantrules.h"
 #include "prizes/prizefile.h"
 #include "show/cardkeys.h"
 #include "show/cardlayout.h"
 #include "show/cardproof.h"
 #include "show/cardshow.h"
 #include "show/namemask.h"
+#include "show/nameroll.h"
+#include "show/rollschedule.h"
 #include "show/operatorscreen.h"
 #include "show/showchoice.h"
 #include "show/winnercard.h"
@@ -97,18 +102,16 @@ void type(QWidget *to, const QString &text)
     }
 }
 
+// A control of the card there and shown (the card makes them once needed).
+bool visibleOn(QWidget *card, const char *name)
+{
+    QWidget *control = card->findChild<QWidget *>(QString::fromLatin1(name));
+    return control && control->isVisible();
+}
+
 CardShow *showOf(Widget &w)
 {
     return w.findChild<CardShow *>();
-}
-
-// A spin started with a winner from the list: the card told of it as the
-// window tells it at a start.
-void startWithWinner(Widget &w, const Participant &winner, bool masked)
-{
-    press(w, Qt::Key_PageDown);
-    QVERIFY(WidgetTestAccess::spinTimer(w).isActive());
-    showOf(w)->spinStarting(0, QStringLiteral("一等奖"), QString(), winner, masked);
 }
 
 // The proof of a written draw with a chance, as long as the card's gets.
@@ -157,6 +160,7 @@ private slots:
 private:
     std::unique_ptr<Widget> shownWheel(QRandomGenerator *random);
     void spinToTheStop(Widget &w);
+    void rollToTheStop(Widget &w);
 
     std::unique_ptr<WorkingFolder> m_folder;
     std::unique_ptr<ModalHandler> m_modals;
@@ -193,6 +197,14 @@ void TestCard::spinToTheStop(Widget &w)
         WidgetTestAccess::spinTick(w);
     auto *start = w.findChild<QPushButton *>(QStringLiteral("pushButton"));
     QTRY_VERIFY(start->isEnabled());
+}
+
+// The names rolled to the winner, then the spin to its stop.
+void TestCard::rollToTheStop(Widget &w)
+{
+    QTRY_VERIFY_WITH_TIMEOUT(WidgetTestAccess::spinTimer(w).isActive(), RollSchedule::totalMs + 10000);
+    QVERIFY(!w.findChild<NameRoll *>()->isVisible());
+    spinToTheStop(w);
 }
 
 // Every window size the renderer is tested at, with names of one to twenty
@@ -589,7 +601,7 @@ void TestCard::cardWithoutRecord()
     QCOMPARE(proof.pieces().size(), 1); // the time alone
     QVERIFY(!QFile::exists(QStringLiteral("jilu.csv")));
     // Nothing to name a winner in.
-    QVERIFY(!cardOf(*w)->findChild<QLineEdit *>(QStringLiteral("lineEdit_winner"))->isVisible());
+    QVERIFY(!visibleOn(cardOf(*w), "lineEdit_winner"));
 }
 
 // With a winner: the winner's name under 恭喜 as large as a prize's name
@@ -673,10 +685,10 @@ void TestCard::winnersNameNeverCut()
         QVERIFY(layout.picture().width() >= window.height() / 10);
 }
 
-// A winner from the list on the card, masked where asked: 未到场 offered by
-// its button and by the blank key, either of which closes the card and
-// asks for the draw to be taken back, once; no name field. The blank key
-// on any other card, or with none, does nothing.
+// A winner from the list on the card, masked where asked, after the names
+// rolled to them: 未到场 offered by its button and by the blank key, either
+// of which closes the card and takes the draw back as 未到场, once; the next
+// press draws the other person of the two. No name field.
 void TestCard::cardNamesTheListsWinner_data()
 {
     QTest::addColumn<bool>("masked");
@@ -695,37 +707,43 @@ void TestCard::cardNamesTheListsWinner()
     DrawRules rules;
     rules.quantity.fill(5);
     QVERIFY(rules.saveTo(PrizeFile()));
+    ParticipantRules participantRules;
+    participantRules.mask = masked;
+    QVERIFY(participantRules.saveTo(PrizeFile()));
+    const Participant first { QStringLiteral("张小三"), QStringLiteral("13812345678") };
+    const Participant second { QStringLiteral("李四"), QStringLiteral("1002") };
+    QVERIFY(ParticipantList(QStringLiteral("电话"), { first, second })
+                .save(ParticipantList::pathIn(QFileInfo(PrizeFile().path()).absolutePath())));
     QRandomGenerator random(29);
     std::unique_ptr<Widget> w = shownWheel(&random);
     QVERIFY(w);
-    QSignalSpy absent(showOf(*w), &CardShow::absentAsked);
+    QVERIFY(menuEntry(*w, QStringLiteral("中奖展示"))->isChecked()); // a list records every draw
     QSignalSpy named(showOf(*w), &CardShow::winnerNamed);
 
-    // A card without a winner from the list: the blank key leaves it.
     press(*w, Qt::Key_PageDown);
-    spinToTheStop(*w);
-    QTRY_VERIFY(cardShown(*w));
-    press(*w, Qt::Key_B);
-    press(*w, Qt::Key_Period);
-    QVERIFY(cardShown(*w));
-    QVERIFY(!cardOf(*w)->findChild<QPushButton *>(QStringLiteral("pushButton_absent"))->isVisible());
-    press(*w, Qt::Key_PageDown);
+    NameRoll *roll = w->findChild<NameRoll *>();
+    QVERIFY(roll->isVisible());
+    QVERIFY(!WidgetTestAccess::spinTimer(*w).isActive()); // the names first
+    press(*w, Qt::Key_B); // while the names roll: nothing
+    press(*w, Qt::Key_PageUp);
     QVERIFY(!cardShown(*w));
-    press(*w, Qt::Key_B); // no card: nothing
-    QVERIFY(!cardShown(*w) && !WidgetTestAccess::spinTimer(*w).isActive());
-
-    const Participant winner { QStringLiteral("张小三"), QStringLiteral("13812345678") };
-    startWithWinner(*w, winner, masked);
-    press(*w, Qt::Key_B); // while the wheel turns: nothing
-    spinToTheStop(*w);
+    rollToTheStop(*w);
     QTRY_VERIFY(cardShown(*w));
     WinnerCard *card = cardOf(*w);
-    QCOMPARE(card->content().winner, std::optional<Participant>(winner));
-    const Participant maskedWinner { QStringLiteral("张*三"), QStringLiteral("138****5678") };
-    QCOMPARE(*card->content().shownWinner(), masked ? maskedWinner : winner);
+    QVERIFY(card->content().winner == first || card->content().winner == second);
+    const Participant winner = *card->content().winner;
+    QCOMPARE(roll->shown().back(), NameMask::shown(winner, masked));
+    QCOMPARE(*card->content().shownWinner(), NameMask::shown(winner, masked));
+    if (masked)
+        QVERIFY(card->content().shownWinner()->name.contains(QLatin1Char('*')));
+    // The record names the winner whole.
+    QStringList fields = lastLine(QStringLiteral("jilu.csv"));
+    QCOMPARE(fields.at(8), winner.name);
+    QCOMPARE(fields.at(9), winner.detail);
+
     const CardLayout layout = WinnerCard::layoutFor(w->size(), card->content());
     QCOMPARE(card->geometry(), layout.card());
-    QVERIFY(!card->findChild<QLineEdit *>(QStringLiteral("lineEdit_winner"))->isVisible());
+    QVERIFY(!visibleOn(card, "lineEdit_winner"));
     auto *button = card->findChild<QPushButton *>(QStringLiteral("pushButton_absent"));
     QVERIFY(button->isVisible());
     QVERIFY(button->text().contains(QStringLiteral("未到场")) && button->text().contains(WinnerCard::absentKeyText()));
@@ -736,34 +754,38 @@ void TestCard::cardNamesTheListsWinner()
     QVERIFY(onCard.left() > layout.title().center().x() + QFontMetrics(layout.titleFont()).horizontalAdvance(QStringLiteral("恭喜")) / 2);
 
     // The card as drawn names the winner as shown, not as listed.
-    QImage drawn(layout.card().size(), QImage::Format_ARGB32_Premultiplied);
-    {
-        QPainter painter(&drawn);
-        painter.translate(-layout.card().topLeft());
-        WinnerCard::paintCard(painter, layout, card->content(), QImage());
-    }
+    const auto drawnCard = [&](const WinnerCard::Content &content) {
+        const CardLayout l = WinnerCard::layoutFor(w->size(), content);
+        QImage image(l.card().size(), QImage::Format_ARGB32_Premultiplied);
+        QPainter painter(&image);
+        painter.translate(-l.card().topLeft());
+        WinnerCard::paintCard(painter, l, content, QImage());
+        return image;
+    };
     WinnerCard::Content unmasked = card->content();
     unmasked.masked = false;
-    QImage plain(drawn.size(), drawn.format());
-    {
-        QPainter painter(&plain);
-        painter.translate(-layout.card().topLeft());
-        WinnerCard::paintCard(painter, WinnerCard::layoutFor(w->size(), unmasked), unmasked, QImage());
-    }
-    QCOMPARE(drawn == plain, !masked);
+    QCOMPARE(drawnCard(card->content()) == drawnCard(unmasked), !masked);
 
     if (byButton)
         QTest::mouseClick(button, Qt::LeftButton);
     else
         press(*w, key);
     QVERIFY(!cardShown(*w));
-    QCOMPARE(absent.count(), 1);
+    // Taken back as 未到场, in the record as every void.
+    QTRY_VERIFY((fields = lastLine(QStringLiteral("jilu.csv"))).at(2) == QStringLiteral("作废"));
+    QCOMPARE(fields.at(6), QStringLiteral("1"));
+    QCOMPARE(fields.at(7), QStringLiteral("未到场"));
+    QTRY_VERIFY(!WidgetTestAccess::spinDraw(*w).draw().writing());
     press(*w, Qt::Key_B);
-    QCOMPARE(absent.count(), 1);
+    press(*w, Qt::Key_PageUp); // the draw taken back has no card to show again
+    QVERIFY(!cardShown(*w));
     QCOMPARE(named.count(), 0);
-    // The next forward key spins.
+
+    // The next press draws the other one.
     press(*w, Qt::Key_PageDown);
-    QVERIFY(WidgetTestAccess::spinTimer(*w).isActive());
+    rollToTheStop(*w);
+    QTRY_VERIFY(cardShown(*w));
+    QCOMPARE(*cardOf(*w)->content().winner, winner == first ? second : first);
 }
 
 // Without a list, a draw in the record gets a field for the winner's name;
@@ -784,7 +806,11 @@ void TestCard::nameTypedOnTheCard()
     QTRY_VERIFY(cardShown(*w));
     auto *field = cardOf(*w)->findChild<QLineEdit *>(QStringLiteral("lineEdit_winner"));
     QVERIFY(field->isVisible());
-    QVERIFY(!cardOf(*w)->findChild<QPushButton *>(QStringLiteral("pushButton_absent"))->isVisible());
+    QVERIFY(!visibleOn(cardOf(*w), "pushButton_absent"));
+    // No winner from a list: the blank key leaves the card as it is.
+    press(*w, Qt::Key_B);
+    press(*w, Qt::Key_Period);
+    QVERIFY(cardShown(*w));
     const CardLayout layout = WinnerCard::layoutFor(w->size(), cardOf(*w)->content());
     QVERIFY(layout.winner().contains(field->geometry().translated(layout.card().topLeft())));
     // Empty, the field is the box the card draws (which the tests' own
@@ -817,12 +843,18 @@ void TestCard::nameTypedOnTheCard()
     QVERIFY(!cardShown(*w));
     QCOMPARE(named.count(), 1);
     QCOMPARE(named.first().at(0).toString(), QStringLiteral("王 五b."));
+    // In the record: a 登记 line naming draw 2.
+    QStringList fields;
+    QTRY_VERIFY((fields = lastLine(QStringLiteral("jilu.csv"))).at(2) == QStringLiteral("登记"));
+    QCOMPARE(fields.at(6), QStringLiteral("2"));
+    QCOMPARE(fields.at(8), QStringLiteral("王 五b."));
+    QTRY_VERIFY(!WidgetTestAccess::spinDraw(*w).draw().writing());
 
     press(*w, Qt::Key_PageUp);
     QVERIFY(cardShown(*w));
     QCOMPARE(cardOf(*w)->content().winner, std::optional<Participant>(Participant { QStringLiteral("王 五b."), QString() }));
     QVERIFY(!field->isVisible());
-    QVERIFY(!cardOf(*w)->findChild<QPushButton *>(QStringLiteral("pushButton_absent"))->isVisible());
+    QVERIFY(!visibleOn(cardOf(*w), "pushButton_absent"));
     press(*w, Qt::Key_Escape);
     QVERIFY(!cardShown(*w));
     QCOMPARE(named.count(), 1);

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "widgettestaccess.h"
 
+#include "draw/spindraw.h"
 #include "mainwindow/widget.h"
 #include "wheelrendererprobe.h"
 
@@ -52,6 +53,11 @@ WheelSounds &WidgetTestAccess::sounds(Widget &w)
 ScreenAwake &WidgetTestAccess::screenAwake(Widget &w)
 {
     return w.m_awake;
+}
+
+SpinDraw &WidgetTestAccess::spinDraw(Widget &w)
+{
+    return *w.m_spinDraw;
 }
 
 WheelRenderer &WidgetTestAccess::renderer(Widget &w)

@@ -9,6 +9,7 @@ class Form;
 class QRandomGenerator;
 class QTimer;
 class ScreenAwake;
+class SpinDraw;
 class WheelSounds;
 class Widget;
 
@@ -40,6 +41,9 @@ public:
 
     // What keeps the screen awake while the window shows.
     static ScreenAwake &screenAwake(Widget &w);
+
+    // The draw the spins ask (to wait for a line on its way to the disk).
+    static SpinDraw &spinDraw(Widget &w);
 
     // What draws the window's frames.
     static WheelRenderer &renderer(Widget &w);
