@@ -42,10 +42,17 @@ LINUX_TOOLS_ONLY = "the X session tool and the stand-in desktop service are the 
 # Draws the winner's card a test expects (tests/support/cardtool).
 CARDTOOL = os.environ.get("WHEEL_CARDTOOL", "")
 CONTACT_NUMBER = os.environ.get("WHEEL_CONTACT_NUMBER", "")
+# A python3 with openpyxl, which writes the list's workbook and reads the
+# exported one: a second program's .xlsx, not the program's own.
+OPENPYXL_PYTHON = os.environ.get("WHEEL_OPENPYXL_PYTHON", "")
 PRODUCT_TITLE = "Zorvani转盘抽奖工具(图文版) BY Kelmaro QQ:" + CONTACT_NUMBER
 ARTIFACTS = os.environ.get("WHEEL_E2E_ARTIFACTS", "")
 # The Windows build under Wine (tests/windows/run.py) takes the program's place.
 UNDER_WINE = bool(os.environ.get("WHEEL_E2E_UNDER_WINE"))
+
+# The wheel's right-click menu, entry by entry from the top, as the keyboard
+# takes them (the screens follow at its end).
+MENU = {"抽奖规则": 1, "抽奖记录": 2, "参与名单": 3, "声音": 4, "中奖展示": 5, "启动时全屏": 6}
 
 # Window coordinates of the two buttons' middles.
 START_BUTTON = (44, 17)
@@ -605,7 +612,7 @@ class DrawTest(WheelTestCase):
         # weight, then to the next quantity; after the last weight comes
         # 保存: the record's box, ticked and greyed once a quantity records,
         # is passed over (新一轮 is off with no rules yet).
-        rules = self.open_from_menu(1, "抽奖规则")
+        rules = self.open_from_menu(MENU["抽奖规则"], "抽奖规则")
         self.focus(rules)
         keys = ["0", "Tab", "Tab", "1"] + ["Tab", "Tab", "0"] * 6 + ["Tab", "Tab", "space"]
         self.x.xdotool("key", "--delay", "30", *keys)
@@ -639,7 +646,7 @@ class DrawTest(WheelTestCase):
         app = self.start()
         self.wait_for_frame(lambda s: self.stamp_pixels(s, wheel, 45) > gone, "the gone mark after a restart")
         self.assert_start_refused(app, "奖品已全部抽完")
-        window = self.open_from_menu(2, "抽奖记录")
+        window = self.open_from_menu(MENU["抽奖记录"], "抽奖记录")
         self.assertIn(window, app.windows())
         self.assertEqual(len(self.record_lines(record)), 2)
 
@@ -649,12 +656,11 @@ class DrawTest(WheelTestCase):
         open, the program ends: a window of the draw left open on its own
         would keep it running unseen, and the host would start a second copy."""
         tool = self.tool(XSESSIONTOOL, "WHEEL_XSESSIONTOOL")
-        entries = {"抽奖规则": 1, "抽奖记录": 2}
         for opened in (["抽奖规则"], ["抽奖记录"], ["抽奖规则", "抽奖记录"]):
             with self.subTest(opened=opened):
                 app = self.start_with_fixture_pictures(draw={"record": "true"})
                 for title in opened:
-                    self.open_from_menu(entries[title], title)
+                    self.open_from_menu(MENU[title], title)
                 self.x.run(tool, "close", str(app.main))
                 try:
                     app.proc.wait(10)
@@ -1173,7 +1179,7 @@ class SoundTest(WheelTestCase):
 
     def test_switched_off_it_is_silent(self):
         self.start_sounding()
-        self.open_from_menu_entry(3)  # 声音
+        self.open_from_menu_entry(MENU["声音"])
         ini = os.path.join(self.workdir, "peizhi.ini")
         wait_until(lambda: fixtures.read_prize_file(ini, section="sound").get("on") == "false", 5, "the choice kept")
         recording = soundtrace.Recording(self.server)
@@ -1242,6 +1248,17 @@ CARD_DIFFERENT_SHARE = 0.01
 # 0.1 % of them, at 500 x 500 fifteen pixels or more.
 PROOF_DIFFERENT_SHARE = 0.0002
 PAPER = (255, 249, 232)
+
+
+def paper_pixels(shot):
+    """Of 2500 points in the middle of the window, those of the card's paper."""
+    return sum(1 for x in range(150, 350, 4) for y in range(150, 350, 4) if close(shot.pixel(x, y), PAPER, 6))
+
+
+def card_up(shot):
+    # The wheel has a few points of about the paper's colour (the badge's
+    # highlights); the card, most of them.
+    return paper_pixels(shot) > 1000
 
 
 class CardTest(WheelTestCase):
@@ -1322,13 +1339,10 @@ class CardTest(WheelTestCase):
                            f"{what}: a card of another check value would match as well ({other_share}, {shares})")
 
     def paper_pixels(self, shot):
-        """Of 2500 points in the middle of the window, those of the card's paper."""
-        return sum(1 for x in range(150, 350, 4) for y in range(150, 350, 4) if close(shot.pixel(x, y), PAPER, 6))
+        return paper_pixels(shot)
 
     def card_up(self, shot):
-        # The wheel has a few points of about the paper's colour (the badge's
-        # highlights); the card, most of them.
-        return self.paper_pixels(shot) > 1000
+        return card_up(shot)
 
     def test_the_card_shows_the_draw_and_the_keys_take_it_down(self):
         app = self.start_counted()
@@ -1380,7 +1394,7 @@ class CardTest(WheelTestCase):
     def open_record_window(self):
         app = self.app
         before = set(app.windows())
-        self.open_from_menu_entry(2)
+        self.open_from_menu_entry(MENU["抽奖记录"])
         return wait_until(lambda: next((w for w in app.windows() if w not in before and app.title(w) == "抽奖记录"),
                                        None), 5, "the record window")
 
@@ -1410,6 +1424,185 @@ class CardTest(WheelTestCase):
         time.sleep(1)
         self.assertFalse(self.card_up(self.shot()), "PageUp showed a card")
         self.assertEqual(sorted(os.listdir(self.workdir)), before)
+
+
+# The people of the list the end-to-end draw imports: two of one name told
+# apart by their staff numbers, written as numbers (1001, not "1001.0").
+PEOPLE = [("张伟", 1001), ("张伟", 1002), ("李娜", 1003), ("王芳", 1004), ("欧阳小明", 1005), ("刘洋", 1006),
+          ("陈静", 1007), ("杨帆", 1008), ("赵敏", 1009), ("黄磊", 1010), ("周杰", 1011), ("吴昊", 1012)]
+DRAWS = 10
+ABSENT_AT = 3  # the draw whose winner is not there
+# The roll's band across the wheel's middle: dark where the disc's sectors are bright.
+BAND_POINTS = [(95, 250), (120, 240), (380, 260), (405, 250)]
+
+
+class ParticipantsTest(WheelTestCase):
+    """A list imported from an .xlsx through the menu, draws of its people
+    with the names rolled and the winner on the card, one absent, and the
+    winners exported and read back by a second program."""
+
+    def openpyxl(self, script, *args):
+        if not OPENPYXL_PYTHON:
+            self.fail("WHEEL_OPENPYXL_PYTHON must name a python3 with openpyxl (tools/deps.sh --test installs it)")
+        return subprocess.run([OPENPYXL_PYTHON, "-c", script, *args], check=True, capture_output=True,
+                              text=True).stdout
+
+    def band_up(self, shot):
+        return all(sum(shot.pixel(x, y)) < 3 * 70 for x, y in BAND_POINTS)
+
+    def new_window(self, before, title, timeout=10):
+        app = self.app
+        return wait_until(lambda: next((w for w in app.windows() if w not in before and app.title(w) == title), None),
+                          timeout, f"the window {title}")
+
+    def record_fields(self):
+        path = os.path.join(self.workdir, "jilu.csv")
+        return [line.split(",") for line in self.record_lines(path)[1:]] if os.path.exists(path) else []
+
+    def expected_card(self, fields):
+        tool = self.tool(CARDTOOL, "WHEEL_CARDTOOL")
+        prize = int(fields[3]) - 1
+        out = os.path.join(self.tmp, f"card{fields[0]}.ppm")
+        env = dict(os.environ) if UNDER_WINE else dict(os.environ, QT_QPA_PLATFORM="offscreen")
+        printed = subprocess.run([tool, "500", "500", out, fields[4], fixtures.PICTURES[prize][0], fields[0], fields[1],
+                                  fields[10], f"--winner={fields[8]}", f"--detail={fields[9]}", "--masked"],
+                                 cwd=self.workdir, env=env, check=True, capture_output=True, text=True).stdout
+        with open(out, "rb") as f:
+            return Image(f.read()), json.loads(printed)
+
+    def assert_card_names(self, fields, what):
+        """The card shows the winner of the line (masked), its prize and its
+        proof, as drawn here; the whole card is not compared, 未到场 being a
+        button of its own over it."""
+        expected, places = self.expected_card(fields)
+        time.sleep(CELEBRATION)
+        shares = {}
+
+        def matches(shot):
+            for part in ("winner", "name", "proof"):
+                shares[part] = CardTest.different_share(shot, expected, places[part])
+            return all(share <= CARD_DIFFERENT_SHARE for share in shares.values())
+        try:
+            self.wait_for_frame(matches, what, timeout=5)
+        except TimeoutError:
+            if ARTIFACTS:
+                expected.save(os.path.join(ARTIFACTS, f"{self.id()}.expected{fields[0]}.ppm"))
+            self.fail(f"{what}: share of pixels that differ from the expected card {shares}")
+
+    def import_list(self, book):
+        """参与名单 from the menu, 导入文件 by its key, the file typed into the
+        file dialog, 第二列 set to 工号, 隐去部分姓名 ticked, and the window closed."""
+        app = self.app
+        self.focus(app.main)
+        window = self.open_from_menu(MENU["参与名单"], "参与名单")
+        self.focus(window)
+        before = set(app.windows())
+        self.x.xdotool("key", "alt+i")
+        dialog = self.new_window(before, "导入名单")
+        self.focus(dialog)
+        self.x.xdotool("key", "ctrl+a")
+        self.x.xdotool("type", "--delay", "20", book)
+        self.x.xdotool("key", "Return")
+        wait_until(lambda: dialog not in app.windows(), 10, "the file dialog to close")
+        importing = self.new_window(before, "导入名单")
+        self.focus(importing)
+        # The second column is 工号, after 无 and 姓名; 确定 is the dialog's default button.
+        self.x.xdotool("key", "--delay", "100", "alt+d", "Down", "Down", "Return")
+        listed = os.path.join(self.workdir, "mingdan.csv")
+        wait_until(lambda: os.path.exists(listed), 10, "mingdan.csv saved")
+        with open(listed, encoding="utf-8-sig") as f:
+            rows = [line.rstrip("\r\n") for line in f if line.strip()]
+        self.assertEqual(rows, ["姓名,工号"] + [f"{name},{number}" for name, number in PEOPLE])
+        self.focus(window)
+        self.x.xdotool("key", "alt+m")
+        ini = os.path.join(self.workdir, "peizhi.ini")
+        wait_until(lambda: fixtures.read_prize_file(ini, section="participants").get("mask") == "true", 5,
+                   "隐去部分姓名 kept")
+        self.x.xdotool("key", "Escape")
+        wait_until(lambda: window not in app.windows() or not self.app.geometry(window), 5, "the list's window to close")
+
+    def export(self):
+        """导出中奖名单 in 抽奖记录, this round, to the name it offers."""
+        app = self.app
+        self.focus(app.main)
+        record = self.open_from_menu(MENU["抽奖记录"], "抽奖记录")
+        x, y, width, height = self.placed(record)
+        before = set(app.windows())
+        # The button at the window's bottom left.
+        self.x.xdotool("mousemove", "--window", record, 45, height - 22, "click", 1)
+        which = self.new_window(before, "导出中奖名单")
+        self.focus(which)
+        before = set(app.windows())
+        self.x.xdotool("key", "Return")  # 本轮, the default
+        saving = wait_until(lambda: next((w for w in app.windows() if w not in before and w != which
+                                          and app.title(w) == "导出中奖名单"), None), 10, "the file dialog")
+        self.focus(saving)
+        self.x.xdotool("key", "Return")  # 中奖名单.xlsx in the working folder
+        exported = os.path.join(self.workdir, "中奖名单.xlsx")
+        wait_until(lambda: os.path.exists(exported), 15, "the winners exported")
+        return exported
+
+    def test_a_list_from_xlsx_drawn_with_an_absent_and_exported(self):
+        book = os.path.join(self.tmp, "people.xlsx")
+        self.openpyxl("import sys, json, openpyxl\n"
+                      "book = openpyxl.Workbook()\n"
+                      "sheet = book.active\n"
+                      "sheet.title = '名单'\n"
+                      "for row in json.loads(sys.argv[2]):\n"
+                      "    sheet.append(row)\n"
+                      "book.save(sys.argv[1])\n", book, json.dumps([["姓名", "工号"]] + [list(p) for p in PEOPLE]))
+
+        self.start_with_fixture_pictures()
+        self.import_list(book)
+        self.focus(self.app.main)
+        winners = []
+        absent = None
+        for draw in range(1, DRAWS + 1):
+            lines = len(self.record_fields())
+            self.x.xdotool("key", "Next")
+            self.wait_for_frame(self.band_up, f"draw {draw}: the names rolling", timeout=5)
+            self.wait_for_frame(lambda s: not self.band_up(s), f"draw {draw}: the wheel turning after the roll",
+                                timeout=10)
+            wait_until(lambda: len(self.record_fields()) == lines + 1, SPIN_TIMEOUT, f"draw {draw} recorded")
+            fields = self.record_fields()[-1]
+            self.assertEqual(len(fields), 11, fields)
+            self.assertEqual(fields[2], "抽奖")
+            winner = (fields[8], int(fields[9]))
+            self.assertIn(winner, PEOPLE)
+            self.assertNotIn(winner, winners, "one person drawn twice in a round")
+            self.assertNotEqual(winner, absent, "the absent drawn again")
+            self.assert_card_names(fields, f"the card of draw {draw}")
+            if draw == ABSENT_AT:
+                self.x.xdotool("key", "b")
+                wait_until(lambda: len(self.record_fields()) == lines + 2, 10, "the absent's draw taken back")
+                void = self.record_fields()[-1]
+                self.assertEqual((void[2], void[6], void[7], void[8], void[9]),
+                                 ("作废", fields[0], "未到场", fields[8], fields[9]))
+                self.wait_for_frame(lambda s: not card_up(s), "the card taken down by 未到场")
+                absent = winner
+            else:
+                winners.append(winner)
+                self.x.xdotool("key", "Next")
+                self.wait_for_frame(lambda s: not card_up(s), f"draw {draw}: the card taken down")
+
+        exported = self.export()
+        sheets = json.loads(self.openpyxl("import sys, json, openpyxl\n"
+                                          "book = openpyxl.load_workbook(sys.argv[1])\n"
+                                          "print(json.dumps([[[None if c.value is None else str(c.value) for c in row]"
+                                          " for row in sheet.iter_rows()] for sheet in book.worksheets]))\n", exported))
+        voided = {f[6] for f in self.record_fields() if f[2] == "作废"}
+        drawn = [f for f in self.record_fields() if f[2] == "抽奖" and f[0] not in voided]
+        self.assertEqual(len(voided), 1)
+        rows = sheets[0]
+        self.assertEqual(rows[0], ["序号", "时间", "中奖人", "工号", "奖项", "奖品", "校验"])
+        self.assertEqual(len(rows) - 1, DRAWS - 1, rows)
+        # The time as a spreadsheet shows it: without the record's offset from UTC.
+        for row, fields in zip(rows[1:], drawn):
+            self.assertEqual(row, [fields[0], fields[1][:19], fields[8], fields[9], fields[3], fields[4], fields[10]])
+        voids = sheets[1]
+        self.assertEqual(len(voids), 2, voids)
+        self.assertIn(absent[0], voids[1])
+        self.assertIn("未到场", voids[1])
 
 
 class ScreensTest(WheelTestCase):
@@ -1476,7 +1669,7 @@ class ScreensTest(WheelTestCase):
         self.take_menu_entry_from_bottom(1)
         self.assert_fixtures_around(self.on_the_projector(app), what="the wheel on the projector")
         before = set(app.windows())
-        self.open_from_menu_entry(2)
+        self.open_from_menu_entry(MENU["抽奖记录"])
         window = wait_until(lambda: next((w for w in app.windows() if w not in before and app.title(w) == "抽奖记录"),
                                          None), 5, "the record window")
         x, y, width, height = self.placed(window)
@@ -1492,8 +1685,7 @@ class ScreensTest(WheelTestCase):
         app = self.start_with_fixture_pictures()
         self.take_menu_entry_from_bottom(1)
         self.on_the_projector(app)
-        # 启动时全屏 is the fifth entry: after 抽奖规则, 抽奖记录, 声音 and 中奖展示.
-        self.open_from_menu_entry(5)
+        self.open_from_menu_entry(MENU["启动时全屏"])
         ini = os.path.join(self.workdir, "peizhi.ini")
         wait_until(lambda: fixtures.read_prize_file(ini, section="show").get("fullScreenAtStart") == "true", 5,
                    "启动时全屏 kept")

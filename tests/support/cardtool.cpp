@@ -5,9 +5,11 @@
 // proof stand as JSON:
 //
 //   cardtool WIDTH HEIGHT OUT.png NAME PICTURE NUMBER TIME CHECK [CHANCE]
+//            [--winner=NAME] [--detail=DETAIL] [--masked]
 //
 // The picture decodes as the program's card has it decoded (PictureCache);
-// CHANCE is a number from 0 to 1, left out where the card tells none.
+// CHANCE is a number from 0 to 1, left out where the card tells none. With
+// --winner the card names the list's winner (and prints where they stand).
 
 #include "show/winnercard.h"
 
@@ -18,11 +20,31 @@
 #include <QPainter>
 
 #include <cstdio>
+#include <optional>
 
 int main(int argc, char **argv)
 {
     QGuiApplication app(argc, argv);
-    const QStringList args = app.arguments();
+    QStringList args = app.arguments();
+    std::optional<Participant> winner;
+    bool masked = false;
+    for (int k = args.size() - 1; k > 0; --k) {
+        const QString &arg = args.at(k);
+        if (arg.startsWith(QLatin1String("--winner="))) {
+            if (!winner)
+                winner = Participant();
+            winner->name = arg.mid(9);
+        } else if (arg.startsWith(QLatin1String("--detail="))) {
+            if (!winner)
+                winner = Participant();
+            winner->detail = arg.mid(9);
+        } else if (arg == QLatin1String("--masked")) {
+            masked = true;
+        } else {
+            continue;
+        }
+        args.removeAt(k);
+    }
     if (args.size() < 9) {
         std::fprintf(stderr, "usage: cardtool WIDTH HEIGHT OUT.png NAME PICTURE NUMBER TIME CHECK [CHANCE]\n");
         return 2;
@@ -37,6 +59,9 @@ int main(int argc, char **argv)
     content.proof.check = args.at(8).toLatin1();
     if (args.size() > 9)
         content.proof.chance = args.at(9).toDouble();
+    content.winner = winner;
+    content.listed = winner.has_value();
+    content.masked = masked;
 
     const CardLayout layout = WinnerCard::layoutFor(window, content);
     QImage picture;
@@ -57,7 +82,7 @@ int main(int argc, char **argv)
         return QJsonObject { { "x", r.x() }, { "y", r.y() }, { "width", r.width() }, { "height", r.height() } };
     };
     const QJsonObject out { { "card", json(layout.card()) }, { "name", json(layout.name()) },
-                            { "proof", json(layout.proof()) } };
+                            { "proof", json(layout.proof()) }, { "winner", json(layout.winner()) } };
     std::fputs(QJsonDocument(out).toJson(QJsonDocument::Compact).constData(), stdout);
     std::fputs("\n", stdout);
     return 0;
