@@ -197,6 +197,17 @@ void Widget::sayRecordHeldElsewhere(const QString &words)
     box->open();
 }
 
+// mingdan.csv there but unreadable: the wheel draws without a list, and
+// says so over the wheel once it shows.
+void Widget::sayListUnread()
+{
+    if (m_spinDraw->listError().isEmpty())
+        return;
+    auto *box = new QMessageBox(QMessageBox::Warning, QStringLiteral("参与名单"), m_spinDraw->listError(), QMessageBox::Ok, this);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open();
+}
+
 void Widget::closeEvent(QCloseEvent *event)
 {
     const QString unwritten = m_spinDraw->unwrittenInWords();
@@ -401,6 +412,7 @@ void Widget::showEvent(QShowEvent *event)
         connect(windowHandle(), &QWindow::visibilityChanged, this, &Widget::onVisibilityChanged);
         // Said over the wheel once it shows.
         QTimer::singleShot(0, m_spinDraw.get(), &SpinDraw::sayHeldElsewhere);
+        QTimer::singleShot(0, this, &Widget::sayListUnread);
         // Back on the projector where the operator asked for it.
         QTimer::singleShot(0, m_startFullScreen, &StartFullScreen::apply);
     }

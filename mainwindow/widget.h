@@ -67,6 +67,7 @@ private:
     void onPrizesSaved();
     void sayNotWritten(const QString &words);
     void sayRecordHeldElsewhere(const QString &words);
+    void sayListUnread();
     void setupMenu();
     void showRules();
     void showRecord();

@@ -154,6 +154,7 @@ private slots:
     void cardNamesTheListsWinner_data();
     void cardNamesTheListsWinner();
     void nameTypedOnTheCard();
+    void anUnreadableListIsSaid();
     void escapeClosesTheOperatorsWindows();
     void operatorsWindowsOnTheOtherScreen();
 
@@ -869,6 +870,37 @@ void TestCard::nameTypedOnTheCard()
     QVERIFY(!cardShown(*w));
     QCOMPARE(named.count(), 2);
     QCOMPARE(named.last().at(0).toString(), QStringLiteral("赵六"));
+}
+
+// mingdan.csv cut short inside a quoted field: said over the wheel as it
+// shows, and the wheel draws without a list (a card with a name field).
+void TestCard::anUnreadableListIsSaid()
+{
+    DrawRules rules;
+    rules.quantity.fill(5);
+    QVERIFY(rules.saveTo(PrizeFile()));
+    const QString path = ParticipantList::pathIn(QFileInfo(PrizeFile().path()).absolutePath());
+    QFile list(path);
+    QVERIFY(list.open(QIODevice::WriteOnly));
+    list.write("\xEF\xBB\xBF\xE5\xA7\x93\xE5\x90\x8D\r\n\"\xE5\xBC\xA0\xE4\xB8\x89\r\n");
+    list.close();
+    ModalSeen told;
+    m_modals->answerBox(&told, QMessageBox::Ok);
+    QRandomGenerator random(37);
+    std::unique_ptr<Widget> w = shownWheel(&random);
+    QVERIFY(w);
+    QTRY_VERIFY(told.seen);
+    QCOMPARE(told.title, QStringLiteral("参与名单"));
+    QVERIFY2(told.text.contains(QFileInfo(path).fileName()), qPrintable(told.text));
+    QApplication::setActiveWindow(w.get());
+    QVERIFY(QTest::qWaitForWindowActive(w.get()));
+    press(*w, Qt::Key_PageDown);
+    QVERIFY(!w->findChild<NameRoll *>()->isVisible());
+    spinToTheStop(*w);
+    QTRY_VERIFY(cardShown(*w));
+    QVERIFY(!cardOf(*w)->content().winner);
+    QVERIFY(visibleOn(cardOf(*w), "lineEdit_winner"));
+    QVERIFY(QFile::exists(path)); // left as it was
 }
 
 void TestCard::escapeClosesTheOperatorsWindows()
