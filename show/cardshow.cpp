@@ -192,6 +192,12 @@ void CardShow::markAbsent()
 {
     if (!isShown() || !m_card->content().absentOffered())
         return;
+    // A winner who is here must not lose the prize to one slip of the
+    // clicker's blank key: the first press only asks again.
+    if (!m_card->absentAsking()) {
+        m_card->askAbsent();
+        return;
+    }
     m_card->hide();
     // Taken back: not to be shown again, even before the void is on the disk.
     m_last.reset();

@@ -27,7 +27,8 @@ class QWidget;
 //
 // The card names the winner where the spin's start gave one (drawn from the
 // list), masked where asked, and offers 未到场 for them (the button, the
-// blank key): absentAsked(), and the card closes. A draw in the record
+// blank key, twice: the first press asks again on the button for a few
+// seconds): absentAsked(), and the card closes. A draw in the record
 // without a winner gets a field for the winner's name: what was typed in it
 // when the card closes, any way it closes, comes out as winnerNamed(), and
 // the card shown again names them.

@@ -64,6 +64,9 @@ WinnerCard::WinnerCard(QWidget &window)
     m_celebration.setInterval(confettiInterval);
     connect(&m_celebration, &QTimer::timeout, this, &WinnerCard::onConfetti);
     connect(&m_pictures, &PictureCache::pictureReady, this, &WinnerCard::onPictureReady);
+    m_absentAsking.setSingleShot(true);
+    m_absentAsking.setInterval(absentConfirmMs);
+    connect(&m_absentAsking, &QTimer::timeout, this, &WinnerCard::stopAskingAbsent);
     // The same flakes each time: a fixed seed, and nothing else to go on.
     QRandomGenerator random(39);
     for (int k = 0; k < flakeCount; ++k) {
@@ -107,7 +110,7 @@ QPushButton &WinnerCard::absentButton()
 {
     if (m_absent)
         return *m_absent;
-    m_absent = new QPushButton(QStringLiteral("未到场（%1）").arg(absentKeyText()), this);
+    m_absent = new QPushButton(this);
     m_absent->setObjectName(QStringLiteral("pushButton_absent"));
     // Never the focus: Space and Enter are the clicker's, not a press of it.
     m_absent->setFocusPolicy(Qt::NoFocus);
@@ -117,6 +120,19 @@ QPushButton &WinnerCard::absentButton()
                                 .arg(paper.name(), titleColour.name(), frame.name()));
     connect(m_absent, &QPushButton::clicked, this, &WinnerCard::absentClicked);
     return *m_absent;
+}
+
+void WinnerCard::askAbsent()
+{
+    m_absentAsking.start();
+    placeControls();
+}
+
+void WinnerCard::stopAskingAbsent()
+{
+    m_absentAsking.stop();
+    if (m_layout && isVisible())
+        placeControls();
 }
 
 QFont WinnerCard::family()
@@ -157,6 +173,7 @@ void WinnerCard::present(const Content &content)
         m_nameField->clear();
     }
     m_content = content;
+    m_absentAsking.stop();
     m_since.start();
     m_lastConfetti = QRegion();
     m_celebration.start();
@@ -214,6 +231,8 @@ void WinnerCard::placeControls()
     const bool absent = m_content.absentOffered();
     if (absent) {
         QPushButton &button = absentButton();
+        button.setText(absentAsking() ? QStringLiteral("确认未到场？再按一次（%1）").arg(absentKeyText())
+                                      : QStringLiteral("未到场（%1）").arg(absentKeyText()));
         QFont font = family();
         font.setPixelSize(std::max(11, int(std::lround(0.028 * m_window.height()))));
         button.setFont(font);
@@ -415,5 +434,6 @@ void WinnerCard::mousePressEvent(QMouseEvent *event)
 void WinnerCard::hideEvent(QHideEvent *event)
 {
     m_celebration.stop();
+    m_absentAsking.stop();
     QWidget::hideEvent(event);
 }

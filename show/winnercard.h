@@ -54,6 +54,9 @@ public:
     // The key that says the winner is not here, as the button tells it:
     // the presenter clicker's blank button sends B or ".".
     static const QString &absentKeyText();
+    // 未到场 takes a draw back for good: the first press of its button or
+    // key only asks again, on the button, for this long (ms).
+    static constexpr int absentConfirmMs = 5000;
 
     // How long the confetti falls, in ms, and the frames' interval.
     static constexpr int celebrationMs = 3500;
@@ -70,6 +73,9 @@ public:
     // card has no field.
     QString typedName() const;
     bool celebrating() const { return m_celebration.isActive(); }
+    // 未到场 was pressed once and waits for the second press that says it.
+    bool absentAsking() const { return m_absentAsking.isActive(); }
+    void askAbsent();
 
     // The card as the window shows it once the confetti is over, at its
     // place in a window of windowSize: the tests draw the card they expect.
@@ -111,6 +117,7 @@ private:
     void placeControls();
     QLineEdit &nameField();
     QPushButton &absentButton();
+    void stopAskingAbsent();
     void onConfetti();
     void onPictureReady(const QString &path);
     QRegion confettiRegion() const;
@@ -129,4 +136,5 @@ private:
     QRegion m_lastConfetti;
     QLineEdit *m_nameField = nullptr; // a child once needed: the winner's name typed, without a list
     QPushButton *m_absent = nullptr;  // a child once needed: 未到场
+    QTimer m_absentAsking;            // running from 未到场's first press to its second
 };

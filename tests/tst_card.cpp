@@ -688,7 +688,7 @@ void TestCard::winnersNameNeverCut()
 
 // A winner from the list on the card, masked where asked, after the names
 // rolled to them: 未到场 offered by its button and by the blank key, either
-// of which closes the card and takes the draw back as 未到场, once; the next
+// of which, pressed twice, closes the card and takes the draw back as 未到场, once; the next
 // press draws the other person of the two. No name field.
 void TestCard::cardNamesTheListsWinner_data()
 {
@@ -767,10 +767,25 @@ void TestCard::cardNamesTheListsWinner()
     unmasked.masked = false;
     QCOMPARE(drawnCard(card->content()) == drawnCard(unmasked), !masked);
 
-    if (byButton)
-        QTest::mouseClick(button, Qt::LeftButton);
-    else
-        press(*w, key);
+    const auto pressAbsent = [&] {
+        if (byButton)
+            QTest::mouseClick(button, Qt::LeftButton);
+        else
+            press(*w, key);
+    };
+    // The first press only asks again, on the button; left alone, the
+    // question goes, and the next first press asks again.
+    pressAbsent();
+    QVERIFY(cardShown(*w));
+    QVERIFY(card->absentAsking());
+    QVERIFY(button->text().contains(QStringLiteral("确认未到场")));
+    QVERIFY(layout.card().contains(button->geometry().translated(layout.card().topLeft())));
+    QTRY_VERIFY_WITH_TIMEOUT(!card->absentAsking(), WinnerCard::absentConfirmMs + 3000);
+    QVERIFY(!button->text().contains(QStringLiteral("确认")));
+    QCOMPARE(lastLine(QStringLiteral("jilu.csv")).at(2), QStringLiteral("抽奖"));
+    pressAbsent();
+    QVERIFY(cardShown(*w));
+    pressAbsent();
     QVERIFY(!cardShown(*w));
     // Taken back as 未到场, in the record as every void.
     QTRY_VERIFY((fields = lastLine(QStringLiteral("jilu.csv"))).at(2) == QStringLiteral("作废"));

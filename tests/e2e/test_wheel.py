@@ -1573,6 +1573,10 @@ class ParticipantsTest(WheelTestCase):
             self.assertNotEqual(winner, absent, "the absent drawn again")
             self.assert_card_names(fields, f"the card of draw {draw}")
             if draw == ABSENT_AT:
+                # The blank key once only asks again; the second press says it.
+                self.x.xdotool("key", "b")
+                time.sleep(0.5)
+                self.assertEqual(len(self.record_fields()), lines + 1, "未到场 taken by one press of B")
                 self.x.xdotool("key", "b")
                 wait_until(lambda: len(self.record_fields()) == lines + 2, 10, "the absent's draw taken back")
                 void = self.record_fields()[-1]
