@@ -148,6 +148,11 @@ void ParticipantWindowTest::inDialog(std::function<void(ImportDialog *)> act)
         }
         m_dialogSeen = true;
         act(dialog);
+        // An act that could not close it (确定 off, as for a file that did
+        // not read) would leave the test waiting in the dialog for ever; it
+        // goes, and the test's checks say what was wrong.
+        if (dialog->isVisible())
+            dialog->reject();
     });
 }
 
