@@ -2,9 +2,11 @@
 #include "draw/winnerexport.h"
 
 #include "platform/nativepath.h"
+#include "platform/narrowpath.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -116,10 +118,12 @@ bool WinnerExport::save(const QString &path, Format format, QString *error) cons
 
 // libxlsxwriter writes the workbook (a zip of XML parts, through minizip)
 // to a file it opens by name; it cannot write to memory in the version
-// Debian has. It writes into a folder of our own under the system's
-// temporary folder, under a plain ASCII name its fopen takes on every
-// system, and the bytes are then put in place in one step, under whatever
-// name the operator chose.
+// Debian has. It opens that name with fopen, which on Windows takes the ANSI
+// code page only, so it writes into a folder of our own under a plain ASCII
+// name, the folder named as fopen can take it (NarrowPath), and the bytes
+// are then put in place in one step, under whatever name the operator chose.
+// The system's temporary folder comes first; where even that cannot be
+// named so, a folder beside the target.
 bool WinnerExport::saveXlsx(const QString &path, QString *error) const
 {
     const auto fail = [error, &path](const QString &why) {
@@ -127,12 +131,25 @@ bool WinnerExport::saveXlsx(const QString &path, QString *error) const
             *error = QStringLiteral("无法保存中奖名单。\n\n文件：%1\n原因：%2").arg(NativePath::absolute(path), why);
         return false;
     };
-    const QTemporaryDir work(QDir(QDir::tempPath()).filePath(QStringLiteral("winners-XXXXXX")));
-    if (!work.isValid())
-        return fail(QStringLiteral("临时文件夹无法创建（%1）").arg(work.errorString()));
-    const QString temporary = work.filePath(QStringLiteral("winners.xlsx"));
-    const QByteArray temporaryName = QFile::encodeName(temporary);
-    QByteArray tmpdir = QFile::encodeName(work.path());
+    std::unique_ptr<QTemporaryDir> work;
+    QByteArray folder;
+    QString why;
+    for (const QString &under : { QDir::tempPath(), QFileInfo(path).absolutePath() }) {
+        work = std::make_unique<QTemporaryDir>(QDir(under).filePath(QStringLiteral("winners-XXXXXX")));
+        if (!work->isValid()) {
+            why = QStringLiteral("临时文件夹无法创建（%1）").arg(work->errorString());
+            continue;
+        }
+        folder = NarrowPath::of(work->path());
+        if (!folder.isEmpty())
+            break;
+        why = QStringLiteral("临时文件夹的名字表格库无法打开（%1）").arg(NativePath::absolute(work->path()));
+    }
+    if (folder.isEmpty())
+        return fail(why);
+    const QString temporary = work->filePath(QStringLiteral("winners.xlsx"));
+    const QByteArray temporaryName = folder + "/winners.xlsx";
+    QByteArray tmpdir = folder;
     lxw_workbook_options options {};
     options.constant_memory = LXW_FALSE;
     options.tmpdir = tmpdir.data(); // its own scratch files, where ours are

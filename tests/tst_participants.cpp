@@ -8,6 +8,7 @@
 #include "participants/listimport.h"
 #include "participants/participantlist.h"
 #include "testfiles.h"
+#include "testworkbook.h"
 
 #include <QDir>
 #include <QFile>
@@ -89,34 +90,32 @@ Writer bytesWriter(const QByteArray &bytes)
 Writer libxlsxwriterBook(bool constantMemory)
 {
     return [constantMemory](const QString &path) {
-        lxw_workbook_options options = {};
-        options.constant_memory = constantMemory ? LXW_TRUE : LXW_FALSE;
-        lxw_workbook *book = workbook_new_opt(path.toUtf8().constData(), &options);
-        workbook_add_worksheet(book, "说明");
-        lxw_worksheet *sheet = workbook_add_worksheet(book, "名单");
-        lxw_format *bold = workbook_add_format(book);
-        format_set_bold(bold);
-        worksheet_write_string(sheet, 0, 0, "姓名", nullptr);
-        worksheet_write_string(sheet, 0, 1, "工号", nullptr);
-        if (constantMemory) {
-            worksheet_write_string(sheet, 1, 0, "张三", nullptr);
-        } else {
-            lxw_rich_string_tuple first = {bold, const_cast<char *>("张")};
-            lxw_rich_string_tuple second = {nullptr, const_cast<char *>("三")};
-            lxw_rich_string_tuple *runs[] = {&first, &second, nullptr};
-            worksheet_write_rich_string(sheet, 1, 0, runs, nullptr);
-        }
-        worksheet_write_number(sheet, 1, 1, 1001, nullptr);
-        worksheet_write_string(sheet, 2, 0, "李四", nullptr);
-        worksheet_write_number(sheet, 2, 1, 1002, nullptr);
-        worksheet_write_string(sheet, 4, 0, "Tom \"T\" Lee, Jr.", nullptr);
-        worksheet_write_number(sheet, 4, 1, 1003, nullptr);
-        worksheet_write_string(sheet, 5, 0, "张三", nullptr);
-        worksheet_write_string(sheet, 5, 1, "2001", nullptr);
-        worksheet_write_string(sheet, 6, 0, "欧阳小明", nullptr);
-        worksheet_write_number(sheet, 6, 1, 13812345678.0, nullptr);
-        worksheet_write_number(sheet, 7, 1, 9999, nullptr);
-        return workbook_close(book) == LXW_NO_ERROR;
+        return TestWorkbook::write(path, [constantMemory](lxw_workbook *book) {
+            workbook_add_worksheet(book, "说明");
+            lxw_worksheet *sheet = workbook_add_worksheet(book, "名单");
+            lxw_format *bold = workbook_add_format(book);
+            format_set_bold(bold);
+            worksheet_write_string(sheet, 0, 0, "姓名", nullptr);
+            worksheet_write_string(sheet, 0, 1, "工号", nullptr);
+            if (constantMemory) {
+                worksheet_write_string(sheet, 1, 0, "张三", nullptr);
+            } else {
+                lxw_rich_string_tuple first = {bold, const_cast<char *>("张")};
+                lxw_rich_string_tuple second = {nullptr, const_cast<char *>("三")};
+                lxw_rich_string_tuple *runs[] = {&first, &second, nullptr};
+                worksheet_write_rich_string(sheet, 1, 0, runs, nullptr);
+            }
+            worksheet_write_number(sheet, 1, 1, 1001, nullptr);
+            worksheet_write_string(sheet, 2, 0, "李四", nullptr);
+            worksheet_write_number(sheet, 2, 1, 1002, nullptr);
+            worksheet_write_string(sheet, 4, 0, "Tom \"T\" Lee, Jr.", nullptr);
+            worksheet_write_number(sheet, 4, 1, 1003, nullptr);
+            worksheet_write_string(sheet, 5, 0, "张三", nullptr);
+            worksheet_write_string(sheet, 5, 1, "2001", nullptr);
+            worksheet_write_string(sheet, 6, 0, "欧阳小明", nullptr);
+            worksheet_write_number(sheet, 6, 1, 13812345678.0, nullptr);
+            worksheet_write_number(sheet, 7, 1, 9999, nullptr);
+        }, constantMemory);
     };
 }
 
@@ -167,11 +166,8 @@ bool writeZip(const QString &path, const std::vector<std::pair<QByteArray, QByte
 Writer bookWith(const std::function<void(lxw_workbook *, lxw_worksheet *)> &fill, bool constantMemory = false)
 {
     return [fill, constantMemory](const QString &path) {
-        lxw_workbook_options options = {};
-        options.constant_memory = constantMemory ? LXW_TRUE : LXW_FALSE;
-        lxw_workbook *book = workbook_new_opt(path.toUtf8().constData(), &options);
-        fill(book, workbook_add_worksheet(book, nullptr));
-        return workbook_close(book) == LXW_NO_ERROR;
+        return TestWorkbook::write(
+            path, [&fill](lxw_workbook *book) { fill(book, workbook_add_worksheet(book, nullptr)); }, constantMemory);
     };
 }
 

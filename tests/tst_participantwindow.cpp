@@ -7,6 +7,7 @@
 #include "participants/participantwindow.h"
 #include "readonlyfolder.h"
 #include "testfiles.h"
+#include "testworkbook.h"
 
 #include <QAbstractItemModel>
 #include <QCheckBox>
@@ -33,19 +34,19 @@ const QByteArray utf8Bom("\xEF\xBB\xBF");
 // numbers in the third, on its one sheet.
 bool writeStaffBook(const QString &path)
 {
-    lxw_workbook *book = workbook_new(path.toUtf8().constData());
-    lxw_worksheet *sheet = workbook_add_worksheet(book, "员工");
-    const char *rows[][3] = {{"部门", "姓名", "工号"}, {"市场部", "张三", nullptr}, {"研发部", "李四", nullptr},
-                             {"研发部", "张三", nullptr}};
-    for (int r = 0; r < 4; ++r) {
-        for (int c = 0; c < 3; ++c) {
-            if (rows[r][c])
-                worksheet_write_string(sheet, lxw_row_t(r), lxw_col_t(c), rows[r][c], nullptr);
+    return TestWorkbook::write(path, [](lxw_workbook *book) {
+        lxw_worksheet *sheet = workbook_add_worksheet(book, "员工");
+        const char *rows[][3] = {{"部门", "姓名", "工号"}, {"市场部", "张三", nullptr}, {"研发部", "李四", nullptr},
+                                 {"研发部", "张三", nullptr}};
+        for (int r = 0; r < 4; ++r) {
+            for (int c = 0; c < 3; ++c) {
+                if (rows[r][c])
+                    worksheet_write_string(sheet, lxw_row_t(r), lxw_col_t(c), rows[r][c], nullptr);
+            }
+            if (r > 0)
+                worksheet_write_number(sheet, lxw_row_t(r), 2, 1000 + r, nullptr);
         }
-        if (r > 0)
-            worksheet_write_number(sheet, lxw_row_t(r), 2, 1000 + r, nullptr);
-    }
-    return workbook_close(book) == LXW_NO_ERROR;
+    });
 }
 
 QStringList rowsOf(const QAbstractItemModel *model)
@@ -147,6 +148,11 @@ void ParticipantWindowTest::inDialog(std::function<void(ImportDialog *)> act)
         }
         m_dialogSeen = true;
         act(dialog);
+        // An act that could not close it (确定 off, as for a file that did
+        // not read) would leave the test waiting in the dialog for ever; it
+        // goes, and the test's checks say what was wrong.
+        if (dialog->isVisible())
+            dialog->reject();
     });
 }
 

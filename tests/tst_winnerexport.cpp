@@ -4,9 +4,11 @@
 #include "draw/recordmodel.h"
 #include "draw/recordwindow.h"
 #include "draw/winnerexport.h"
+#include "participants/listfilereader.h"
 #include "participants/participantlist.h"
 #include "prizes/prizefile.h"
 #include "readonlyfolder.h"
+#include "systemtempfolder.h"
 #include "testfiles.h"
 
 #include <QDir>
@@ -70,6 +72,7 @@ QByteArray twoRounds()
     return bytes;
 }
 
+#ifdef WHEEL_OPENPYXL_PYTHON
 // Every sheet of an .xlsx as openpyxl, an independent reader, reads it:
 // {"sheet": [[cell, ...], ...]}, numbers as numbers.
 const char *readSheets = R"(import json, sys, openpyxl
@@ -77,6 +80,7 @@ book = openpyxl.load_workbook(sys.argv[1])
 json.dump({ws.title: [[c for c in row] for row in ws.iter_rows(values_only=True)] for ws in book.worksheets},
           sys.stdout, ensure_ascii=True)
 )";
+#endif
 
 QJsonArray rowOf(const QVariantList &cells)
 {
@@ -96,6 +100,8 @@ private slots:
 
     void xlsxReadsBackCellByCell_data();
     void xlsxReadsBackCellByCell();
+    void xlsxSavedUnderAnyName_data();
+    void xlsxSavedUnderAnyName();
     void csvIsWhatSpreadsheetsOpen();
     void unwritableFolderIsSaid();
     void recordWindowShowsAndExportsTheWinners();
@@ -170,6 +176,75 @@ void TestWinnerExport::xlsxReadsBackCellByCell()
     QCOMPARE(sheets.value(QStringLiteral("中奖名单")).toArray(), withChecks(list));
     QCOMPARE(sheets.value(QStringLiteral("作废")).toArray(), withChecks(voids));
 #endif
+}
+
+void TestWinnerExport::xlsxSavedUnderAnyName_data()
+{
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<QString>("temporaryFolder");
+
+    QTest::newRow("Chinese name") << QString() << QStringLiteral("中奖名单 第二轮.xlsx") << QString();
+    QTest::newRow("Chinese folder and name") << QStringLiteral("年会 2026/抽奖结果") << QStringLiteral("中奖名单.xlsx")
+                                             << QString();
+    QTest::newRow("system's temporary folder in Chinese")
+        << QStringLiteral("年会") << QStringLiteral("中奖名单.xlsx") << QStringLiteral("用户 张三/临时");
+}
+
+// Wherever the operator saves it and whatever the system's temporary folder
+// is called: libxlsxwriter opens its file with fopen, which on Windows takes
+// the ANSI code page only, so these go wrong there first. Read back by the
+// program's own reader (minizip), which every build has.
+void TestWinnerExport::xlsxSavedUnderAnyName()
+{
+    QFETCH(QString, folder);
+    QFETCH(QString, fileName);
+    QFETCH(QString, temporaryFolder);
+
+    const QString into = folder.isEmpty() ? m_dir->path() : m_dir->filePath(folder);
+    QVERIFY(QDir().mkpath(into));
+    std::unique_ptr<SystemTempFolder> temporary;
+    if (!temporaryFolder.isEmpty()) {
+        QVERIFY(QDir().mkpath(m_dir->filePath(temporaryFolder)));
+        temporary = std::make_unique<SystemTempFolder>(m_dir->filePath(temporaryFolder));
+        QCOMPARE(QDir::cleanPath(QDir::tempPath()), QDir::cleanPath(m_dir->filePath(temporaryFolder)));
+    }
+    const std::vector<std::vector<DrawRecord::Entry>> rounds = DrawRecord(recordPath()).rounds();
+    const WinnerExport list(rounds, false, QStringLiteral("工号"));
+    const QString path = QDir(into).filePath(fileName);
+    QString error;
+    QVERIFY2(list.save(path, WinnerExport::Format::Xlsx, &error), qPrintable(error));
+    temporary.reset();
+    // Nothing left behind: neither the library's scratch files nor ours.
+    QVERIFY(QFile::exists(path));
+    QCOMPARE(QDir(into).entryList({ QStringLiteral("winners-*") }, QDir::AllEntries | QDir::Hidden), QStringList());
+    if (!temporaryFolder.isEmpty())
+        QVERIFY(QDir(m_dir->filePath(temporaryFolder)).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
+
+    const std::optional<CellTable> winners = ListFileReader::read(path, 0, &error);
+    QVERIFY2(winners, qPrintable(error));
+    QCOMPARE(winners->sheetNames, (QStringList { QStringLiteral("中奖名单"), QStringLiteral("作废") }));
+    QStringList rows;
+    for (const CellTable::Row &row : winners->rows) {
+        QStringList cells;
+        for (const CellTable::Cell &cell : row)
+            cells << cell.text;
+        rows << cells.join(QLatin1Char('|'));
+    }
+    const auto checkOf = [&rounds](qint64 number) {
+        for (const DrawRecord::Entry &e : rounds.back())
+            if (e.number == number)
+                return QString::fromLatin1(e.check);
+        return QString();
+    };
+    QCOMPARE(rows, (QStringList { QStringLiteral("序号|时间|中奖人|工号|奖项|奖品|校验"),
+                                  QStringLiteral("4|2026-12-18 21:01:00|张三|1001|1|笔记本电脑|") + checkOf(4),
+                                  QStringLiteral("7|2026-12-18 21:03:00|O\"Neil, Pat|市场部|3|蓝牙耳机|") + checkOf(7) }));
+    const std::optional<CellTable> voids = ListFileReader::read(path, 1, &error);
+    QVERIFY2(voids, qPrintable(error));
+    QCOMPARE(voids->rows.size(), std::size_t(2));
+    QCOMPARE(voids->rows.at(1).at(3).text, QStringLiteral("李四"));
+    QCOMPARE(voids->rows.at(1).at(7).text, QStringLiteral("未到场"));
 }
 
 // CSV for Excel and WPS: a byte-order mark, CRLF, quotes where a field
