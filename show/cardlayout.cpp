@@ -38,9 +38,17 @@ bool inWord(QChar c)
     return c.unicode() < 0x2E80 && !c.isSpace();
 }
 
+// Punctuation no line begins with in Chinese type: it stays with what it
+// follows ("特等奖：" rather than a line that starts with "：").
+bool closing(QChar c)
+{
+    static const QString marks = QStringLiteral("，。、：；！？）》」』】〉〕…～”’％");
+    return marks.contains(c);
+}
+
 // The text in pieces no line breaks inside: words of Latin letters and
 // digits, spaces, and every other character on its own (a surrogate pair
-// as one).
+// as one), closing punctuation with the piece before it.
 QStringList tokens(const QString &text)
 {
     QStringList out;
@@ -52,6 +60,8 @@ QStringList tokens(const QString &text)
         else if (inWord(text.at(i)))
             while (end < text.size() && inWord(text.at(end)))
                 ++end;
+        while (end < text.size() && closing(text.at(end)))
+            ++end;
         out << text.mid(i, end - i);
         i = end;
     }

@@ -229,7 +229,8 @@ void TestCard::nameIsLargeAndNeverCut_data()
         names << han.left(n);
     names << QStringLiteral("iPhone 16 Pro Max 256GB") << QStringLiteral("一等奖：Apple Watch Series 10 智能手表")
           << QStringLiteral("华为MateBook X Pro笔记本电脑") << QStringLiteral("Supercalifragilisticexpialidocious")
-          << QStringLiteral("现金红包 ¥8888.88 元");
+          << QStringLiteral("现金红包 ¥8888.88 元") << QStringLiteral("获得 特等奖：荣誉奖杯")
+          << QStringLiteral("一等奖（限量版），价值一万元！");
     const QString paragraph = han.repeated(12);
     for (const auto &[size, ratio] : sizes) {
         for (const QString &name : names)
@@ -260,6 +261,10 @@ void TestCard::nameIsLargeAndNeverCut()
     wanted.remove(QLatin1Char(' '));
     joined.remove(QLatin1Char(' '));
     QCOMPARE(joined, wanted);
+    // No line begins with closing punctuation, as Chinese type never does.
+    for (const QString &line : layout.nameLines())
+        QVERIFY2(!QStringLiteral("，。、：；！？）").contains(line.trimmed().left(1)) || line.trimmed().isEmpty(),
+                 qPrintable(layout.nameLines().join(QLatin1Char('|'))));
     // Two lines at most, unless even the smallest type allowed needs more.
     if (layout.nameLines().size() > 2)
         QVERIFY2(layout.nameFont().pixelSize() <= int(std::ceil(CardLayout::nameShare * window.height())),
