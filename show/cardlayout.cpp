@@ -130,6 +130,23 @@ QStringList CardLayout::breakLines(const QString &text, const QFont &font, int w
     QStringList lines = greedy(pieces, metrics, width);
     if (lines.size() < 2)
         return lines;
+    // Two lines break at a space where one serves ("获得" over the prize),
+    // rather than inside a word for lines of evener length.
+    if (lines.size() == 2) {
+        const QString simple = text.simplified();
+        QStringList best;
+        double bestWidth = 0;
+        for (int at = simple.indexOf(QLatin1Char(' ')); at > 0; at = simple.indexOf(QLatin1Char(' '), at + 1)) {
+            const QStringList two { simple.left(at), simple.mid(at + 1) };
+            const double wide = std::max(widthOf(metrics, two.at(0)), widthOf(metrics, two.at(1)));
+            if (wide <= width && (best.isEmpty() || wide < bestWidth)) {
+                best = two;
+                bestWidth = wide;
+            }
+        }
+        if (!best.isEmpty())
+            return best;
+    }
     // The narrowest width that needs no more lines: lines of even length
     // rather than a full one and a word left over.
     int low = 1;

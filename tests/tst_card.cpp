@@ -265,6 +265,10 @@ void TestCard::nameIsLargeAndNeverCut()
     for (const QString &line : layout.nameLines())
         QVERIFY2(!QStringLiteral("，。、：；！？）").contains(line.trimmed().left(1)) || line.trimmed().isEmpty(),
                  qPrintable(layout.nameLines().join(QLatin1Char('|'))));
+    // Two lines break at the space where the second can hold the rest.
+    if (layout.nameLines().size() == 2 && name.startsWith(QStringLiteral("获得 "))
+        && QFontMetricsF(layout.nameFont()).horizontalAdvance(name.mid(3)) <= layout.name().width())
+        QCOMPARE(layout.nameLines().first(), QStringLiteral("获得"));
     // Two lines at most, unless even the smallest type allowed needs more.
     if (layout.nameLines().size() > 2)
         QVERIFY2(layout.nameFont().pixelSize() <= int(std::ceil(CardLayout::nameShare * window.height())),
