@@ -1501,7 +1501,10 @@ class ParticipantsTest(WheelTestCase):
         dialog = self.new_window(before, "导入名单")
         self.focus(dialog)
         self.x.xdotool("key", "ctrl+a")
-        self.x.xdotool("type", "--delay", "20", book)
+        # Under Wine the dialog is Wine's own Windows one, which takes a
+        # Windows path and refuses a name with a slash: the file as the
+        # program sees it, on Wine's drive Z:.
+        self.x.xdotool("type", "--delay", "20", "Z:" + book.replace("/", "\\") if UNDER_WINE else book)
         self.x.xdotool("key", "Return")
         wait_until(lambda: dialog not in app.windows(), 10, "the file dialog to close")
         importing = self.new_window(before, "导入名单")

@@ -30,7 +30,8 @@ UNIT_TEST_TIMEOUT = 900  # s; the renderer's tests under Wine on a loaded machin
 # A test program that has written its results and does not end within this
 # is stopped (see run_unit_test).
 EXIT_GRACE = 5  # s
-E2E_GROUPS = ["StartupTest", "SpinTest", "EditTest", "ResizeTest", "DrawTest", "TwoCopiesTest", "ShowTest", "SoundTest", "CardTest"]
+E2E_GROUPS = ["StartupTest", "SpinTest", "EditTest", "ResizeTest", "DrawTest", "TwoCopiesTest", "ShowTest", "SoundTest", "CardTest",
+              "ParticipantsTest"]
 # Windows' own libraries, which every Windows has; anything else imported
 # would have to travel with the program.
 WINDOWS_DLLS = {
@@ -257,6 +258,21 @@ def check_zip(path, version):
     return [f"the zip lacks {m}" for m in missing]
 
 
+def openpyxl_python():
+    """A Linux python3 with openpyxl, the second program that writes the list
+    ParticipantsTest imports and reads the winners it exports back, found as
+    tests/CMakeLists.txt finds it for the Linux tests: the one this runs on may
+    be a python of its own without it."""
+    given = os.environ.get("WHEEL_OPENPYXL_PYTHON")
+    if given:
+        return given
+    for python in (sys.executable, "/usr/bin/python3"):
+        if python and os.path.exists(python) and subprocess.run(
+                [python, "-c", "import openpyxl"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).returncode == 0:
+            return python
+    return ""
+
+
 def end_to_end(wine, exe, build, groups):
     print("== end-to-end tests of luckywheel.exe from the zip under Wine")
     folder = os.path.dirname(os.path.dirname(exe))
@@ -267,7 +283,7 @@ def end_to_end(wine, exe, build, groups):
                WHEEL_GEOMETRY=wine.wrapper(folder, "wheelgeometry", geometry),
                WHEEL_CARDTOOL=wine.wrapper(folder, "cardtool", cardtool),
                WHEEL_CONTACT_NUMBER=contact, WHEEL_E2E_ARTIFACTS=os.path.join(build, "e2e-artifacts"),
-               WHEEL_E2E_UNDER_WINE="1")
+               WHEEL_OPENPYXL_PYTHON=openpyxl_python(), WHEEL_E2E_UNDER_WINE="1")
     failures = 0
     for group in groups:
         started = time.monotonic()
@@ -275,7 +291,7 @@ def end_to_end(wine, exe, build, groups):
                                 env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True, timeout=900)
         ran = re.search(r"Ran (\d+) tests?", result.stdout)
         skipped = re.search(r"skipped=(\d+)", result.stdout)
-        print(f"  {group:12} {'passed' if result.returncode == 0 else 'FAILED'}: {ran.group(1) if ran else '?'} tests "
+        print(f"  {group:16} {'passed' if result.returncode == 0 else 'FAILED'}: {ran.group(1) if ran else '?'} tests "
               f"in {time.monotonic() - started:.0f} s" + (f", {skipped.group(1)} skipped" if skipped else ""))
         # unittest puts a test's docstring on a line of its own before the verdict.
         for test, reason in re.findall(r"^(test_\w+) \(.*?\)(?:\n.*?)? \.\.\. skipped ['\"](.*)['\"]$",
