@@ -2,7 +2,8 @@
 # Sourced by the bench/xvfb_*.sh scripts: a private Xvfb and a temporary
 # working folder, both gone when the script exits, and the CPU time of a
 # process. Call start_xvfb DISPLAY SCREEN (e.g. :92 1280x1024) after sourcing;
-# the script sets app_pid while a window of its own runs.
+# the script sets app_pid while a window of its own runs (start_wheel starts
+# the program in the working folder and sets wid to its window).
 
 work=$(mktemp -d)
 xvfb_pid=""
@@ -28,6 +29,20 @@ start_xvfb() {
     sleep 1
     kill -0 "$xvfb_pid" 2>/dev/null || { echo "Xvfb did not start on $1" >&2; exit 1; }
     export DISPLAY="$1" QT_QPA_PLATFORM=xcb
+}
+
+start_wheel() { # BUILD-FOLDER: the program started in $work, its first window in wid
+    (cd "$work" && exec "$1/app/luckywheel" >"$work/app.log" 2>&1) &
+    app_pid=$!
+    wid=""
+    local i
+    for i in $(seq 100); do
+        wid=$(xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null | head -n 1 || true)
+        [[ -n "$wid" ]] && return 0
+        sleep 0.1
+    done
+    echo "the wheel's window did not show" >&2
+    exit 1
 }
 
 cpu_ticks() { # utime + stime of a process, in clock ticks

@@ -39,15 +39,7 @@ val_t6=六等奖：笔记本电脑
 val_t7=七等奖：石英手表
 INI
 
-(cd "$work" && exec "$build/app/luckywheel" >"$work/app.log" 2>&1) &
-app_pid=$!
-wid=""
-for _ in $(seq 100); do
-    wid=$(xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null | head -n 1 || true)
-    [[ -n "$wid" ]] && break
-    sleep 0.1
-done
-[[ -n "$wid" ]] || { echo "the wheel's window did not show" >&2; exit 1; }
+start_wheel "$build"
 sleep 1
 xdotool windowfocus --sync "$wid"
 xdotool key F11

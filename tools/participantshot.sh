@@ -46,15 +46,7 @@ INI
     done
 } >"$work/mingdan.csv"
 
-(cd "$work" && exec "$build/app/luckywheel" >"$work/app.log" 2>&1) &
-app_pid=$!
-wid=""
-for _ in $(seq 100); do
-    wid=$(xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null | head -n 1 || true)
-    [[ -n "$wid" ]] && break
-    sleep 0.1
-done
-[[ -n "$wid" ]] || { echo "the wheel's window did not show" >&2; exit 1; }
+start_wheel "$build"
 sleep 1
 xdotool windowsize --sync "$wid" 880 880 windowmove --sync "$wid" 0 0
 sleep 1
