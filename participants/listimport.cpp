@@ -56,6 +56,16 @@ QString ListImport::oneLine(const QString &text)
     static const QRegularExpression lineBreaks(QStringLiteral("\\s*[\r\n]+\\s*"));
     QString line = text;
     line.replace(lineBreaks, QStringLiteral(" "));
+    // Half of a surrogate pair (a UTF-16 file or a clipboard can hold one)
+    // has no UTF-8 form: mingdan.csv would keep another name than the one
+    // taken, and the record another winner than the one shown. It is kept
+    // as the replacement character UTF-8 writes for it.
+    for (int i = 0; i < line.size(); ++i) {
+        if (line.at(i).isHighSurrogate() && i + 1 < line.size() && line.at(i + 1).isLowSurrogate())
+            ++i;
+        else if (line.at(i).isSurrogate())
+            line[i] = QChar(QChar::ReplacementCharacter);
+    }
     return line.trimmed();
 }
 
