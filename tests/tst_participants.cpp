@@ -451,6 +451,16 @@ void ParticipantsTest::listFileRoundTrip()
     QVERIFY(ParticipantList::load(path, &back));
     QCOMPARE(back, halves.list);
 
+    // A control character pasted with a name would make the file no text.
+    const std::optional<CellTable> pasted = DelimitedText::parseTabbed(QStringLiteral("王\x10五\t10\x01\n"));
+    QVERIFY(pasted);
+    const ListImport::Outcome controls = ListImport::take(*pasted, {0, 1, false});
+    QVERIFY(controls.ok);
+    QCOMPARE(controls.list.people().front(), (Participant{QStringLiteral("王五"), QStringLiteral("10")}));
+    QVERIFY(controls.list.save(path));
+    QVERIFY2(ParticipantList::load(path, &back, &error), qPrintable(error));
+    QCOMPARE(back, controls.list);
+
     // An empty list is no file, and no file an empty list.
     QVERIFY(ParticipantList().save(path));
     QVERIFY(!QFile::exists(path));
