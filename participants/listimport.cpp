@@ -56,7 +56,26 @@ QString ListImport::oneLine(const QString &text)
     static const QRegularExpression lineBreaks(QStringLiteral("\\s*[\r\n]+\\s*"));
     QString line = text;
     line.replace(lineBreaks, QStringLiteral(" "));
-    return line.trimmed();
+    // What mingdan.csv cannot keep as it is, so that a restart finds the
+    // name taken (and the record the winner shown): half of a surrogate
+    // pair (a UTF-16 file or a clipboard can hold one) has no UTF-8 form and
+    // becomes the replacement character UTF-8 writes for it; a control
+    // character (pasted text can hold one, and shows as nothing) would make
+    // the list's file read as no text at all, and goes.
+    QString kept;
+    kept.reserve(line.size());
+    for (int i = 0; i < line.size(); ++i) {
+        const QChar c = line.at(i);
+        if (c.isHighSurrogate() && i + 1 < line.size() && line.at(i + 1).isLowSurrogate()) {
+            kept += c;
+            kept += line.at(++i);
+        } else if (c.isSurrogate()) {
+            kept += QChar(QChar::ReplacementCharacter);
+        } else if (c.unicode() >= 0x20 || c == QLatin1Char('\t')) {
+            kept += c;
+        }
+    }
+    return kept.trimmed();
 }
 
 ListImport::Outcome ListImport::take(const CellTable &table, const Choice &choice)

@@ -34,7 +34,9 @@ public:
     };
 
     // Names shown and kept on one line: a line break inside a cell (CSV
-    // and spreadsheets allow one) becomes a space, and space around goes.
+    // and spreadsheets allow one) becomes a space, and space around goes;
+    // half a surrogate pair becomes U+FFFD, as mingdan.csv would keep it,
+    // and a control character, which that file cannot hold, goes.
     static QString oneLine(const QString &text);
 
     static Outcome take(const CellTable &table, const Choice &choice);

@@ -384,7 +384,8 @@ private:
             return std::nullopt;
         if (!anyValue)
             return m_fail(QStringLiteral("工作表 “%1” 是空的。").arg(sheetName));
-        markMerged(table, merges);
+        if (!markMerged(table, merges, sheetName))
+            return std::nullopt;
         return table;
     }
 
@@ -444,23 +445,45 @@ private:
         return cell;
     }
 
-    static void markMerged(CellTable &table, const std::vector<std::pair<QString, QString>> &merges)
+    // Marks the cells of the merged ranges, within the rows the sheet has
+    // and the columns that hold a value: a range past them marks cells no
+    // one can choose, and one tag of a few bytes naming A1:GR100000 would
+    // otherwise make twenty million cells. Excel never overlaps ranges;
+    // ranges that together cover more cells than that span must overlap,
+    // and are refused before they are marked, so that a sheet of thousands
+    // of copies of one range costs no more than the sheet.
+    bool markMerged(CellTable &table, const std::vector<std::pair<QString, QString>> &merges, const QString &sheetName)
     {
+        const int rows = int(table.rows.size());
+        const int columns = table.columnCount();
+        struct Range
+        {
+            int top, left, bottom, right;
+        };
+        std::vector<Range> ranges;
+        qint64 area = 0;
         for (const auto &range : merges) {
-            const int top = rowOf(range.first);
-            const int left = columnOf(range.first);
-            const int bottom = std::min(rowOf(range.second), int(table.rows.size()) - 1);
-            const int right = std::min(columnOf(range.second), CellTable::maxColumns - 1);
-            if (top < 0 || left < 0)
+            const Range r {rowOf(range.first), columnOf(range.first), std::min(rowOf(range.second), rows - 1),
+                           std::min(columnOf(range.second), columns - 1)};
+            if (r.top < 0 || r.left < 0 || r.bottom < r.top || r.right < r.left)
                 continue;
-            for (int r = top; r <= bottom; ++r) {
+            area += qint64(r.bottom - r.top + 1) * (r.right - r.left + 1);
+            if (area > qint64(rows) * columns) {
+                m_fail(QStringLiteral("工作簿已损坏：工作表 “%1” 的合并单元格互相重叠。").arg(sheetName));
+                return false;
+            }
+            ranges.push_back(r);
+        }
+        for (const Range &range : ranges) {
+            for (int r = range.top; r <= range.bottom; ++r) {
                 CellTable::Row &cells = table.rows[std::size_t(r)];
-                if (cells.size() <= std::size_t(right))
-                    cells.resize(std::size_t(right) + 1);
-                for (int c = left; c <= right; ++c)
+                if (cells.size() <= std::size_t(range.right))
+                    cells.resize(std::size_t(range.right) + 1);
+                for (int c = range.left; c <= range.right; ++c)
                     cells[std::size_t(c)].merged = true;
             }
         }
+        return true;
     }
 
     std::nullopt_t m_fail(const QString &why)

@@ -328,6 +328,15 @@ void ParticipantsTest::badInputIsRefusedWithItsReason_data()
         worksheet_write_string(s, 1, 0, "张三", nullptr);
         worksheet_merge_range(s, 2, 0, 3, 0, "李四", nullptr);
     }) << "第 3 行的姓名是合并的单元格";
+    // A few hundred bytes that once made twenty million cells, and again
+    // for each copy: refused at once.
+    QTest::newRow("one range merged over and over") << "a.xlsx" << Writer([](const QString &p) {
+        QByteArray sheet = "<worksheet><sheetData><row r=\"100000\"><c r=\"A100000\" t=\"inlineStr\"><is><t>张三</t></is></c>"
+                           "</row></sheetData><mergeCells>";
+        sheet += QByteArray("<mergeCell ref=\"A1:GR100000\"/>").repeated(2000);
+        sheet += "</mergeCells></worksheet>";
+        return writeZip(p, workbookAround(sheet));
+    }) << "合并单元格互相重叠";
     QTest::newRow("formula for a name") << "a.xlsx" << bookWith([](lxw_workbook *, lxw_worksheet *s) {
         worksheet_write_string(s, 0, 0, "姓名", nullptr);
         worksheet_write_formula_str(s, 1, 0, "=\"张\"&\"三\"", nullptr, "张三");
@@ -428,6 +437,29 @@ void ParticipantsTest::listFileRoundTrip()
     QCOMPARE(TestFiles::read(path), utf8Bom + QStringLiteral("姓名\r\n李四\r\n").toUtf8());
     QVERIFY(ParticipantList::load(path, &back));
     QCOMPARE(back, namesOnly);
+
+    // Half a surrogate pair in a UTF-16 list has no UTF-8 form: the name
+    // is taken as the file keeps it, so that a restart finds the same list.
+    const QString textPath = dir.filePath(QStringLiteral("名单.txt"));
+    QVERIFY(TestFiles::write(textPath, utf16Le(QStringLiteral("姓名\r\n张") + QChar(0xD800) + QStringLiteral("三\r\n李四\r\n"))));
+    const std::optional<CellTable> table = ListFileReader::read(textPath, 0, &error);
+    QVERIFY2(table, qPrintable(error));
+    const ListImport::Outcome halves = ListImport::take(*table, {0, -1, true});
+    QVERIFY(halves.ok);
+    QCOMPARE(halves.list.people().front().name, QStringLiteral("张\uFFFD三"));
+    QVERIFY(halves.list.save(path));
+    QVERIFY(ParticipantList::load(path, &back));
+    QCOMPARE(back, halves.list);
+
+    // A control character pasted with a name would make the file no text.
+    const std::optional<CellTable> pasted = DelimitedText::parseTabbed(QStringLiteral("王\x10五\t10\x01\n"));
+    QVERIFY(pasted);
+    const ListImport::Outcome controls = ListImport::take(*pasted, {0, 1, false});
+    QVERIFY(controls.ok);
+    QCOMPARE(controls.list.people().front(), (Participant{QStringLiteral("王五"), QStringLiteral("10")}));
+    QVERIFY(controls.list.save(path));
+    QVERIFY2(ParticipantList::load(path, &back, &error), qPrintable(error));
+    QCOMPARE(back, controls.list);
 
     // An empty list is no file, and no file an empty list.
     QVERIFY(ParticipantList().save(path));

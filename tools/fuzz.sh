@@ -4,7 +4,8 @@
 # and UBSan in build-fuzz, and runs each for a bounded time.
 # Usage: tools/fuzz.sh [seconds, default 300] [target] [extra libFuzzer options]
 # The targets are prizes (prize files and pictures), record (the record of
-# the draws, jilu.csv) and sections (the prize file's [draw] and [sound]).
+# the draws, jilu.csv), sections (the prize file's [draw] and [sound]) and
+# list (the participants' lists: text, CSV, pasted text, .xlsx, mingdan.csv).
 # Named, one target runs, its output on the terminal; else all of them run
 # side by side, each for the seconds given, each with its log in
 # build-fuzz/logs/<target>.log, and their final figures are printed.
@@ -13,13 +14,13 @@
 # crashes, hangs or runs out of memory lands in build-fuzz/artifacts/<target>:
 # copy it into tests/fuzz/regressions/<target>/, where the normal test run
 # replays it (tests fuzz_regressions, fuzz_record_regressions,
-# fuzz_sections_regressions), and fix the cause.
+# fuzz_sections_regressions, fuzz_list_regressions), and fix the cause.
 # An input taking over 2 s counts as a hang: the program must draw its frame
 # or read its files well within that, and a picture a few bytes long costing
 # seconds is a fault (a later -timeout= among the extra options overrides it).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-targets=(prizes record sections)
+targets=(prizes record sections list)
 seconds=${1:-300}
 shift || true
 if [[ ! $seconds =~ ^[0-9]+$ ]]; then

@@ -195,7 +195,7 @@ def unit_tests(wine, build, only=None):
     # Each fuzz target's seeds and regressions, in folders of its own. A
     # target whose fuzzing has found nothing yet has no regressions folder
     # (git keeps no empty one), as tests/fuzz/CMakeLists.txt knows.
-    for target in ("prizes", "record", "sections"):
+    for target in ("prizes", "record", "sections", "list"):
         folders = [os.path.join(fuzz, kind, target) for kind in ("seeds", "regressions")]
         programs.append((os.path.join(build, "tests", "fuzz", f"fuzz_{target}_replay.exe"),
                          [wine.windows_path(f) for f in folders if os.path.isdir(f)]))
