@@ -307,7 +307,8 @@ void ParticipantsTest::badInputIsRefusedWithItsReason_data()
     // Part of the message the operator reads: what is wrong, and where.
     QTest::addColumn<QString>("reason");
 
-    QByteArray png("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x10\0\0\0\x10\x08\x06\0\0\0", 33);
+    static const char pngHead[] = "\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x10\0\0\0\x10\x08\x06\0\0\0";
+    QByteArray png(pngHead, sizeof(pngHead) - 1);
     png += QByteArray(200, '\x7f');
     QTest::newRow("picture renamed .xlsx") << "a.xlsx" << bytesWriter(png) << "改了扩展名";
     QTest::newRow("picture renamed .csv") << "a.csv" << bytesWriter(png) << "不是文本文件";
